@@ -1,0 +1,25 @@
+#pragma once
+// Text helpers shared by the commands: UTF-8 checks, lossy decoding and the
+// quoted, escaped form used to show a value that is not valid Unicode.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qz::core {
+
+bool isValidUtf8(std::string_view bytes);
+
+// Decodes bytes as UTF-8, replacing every invalid sequence with U+FFFD.
+std::string lossyUtf8(std::string_view bytes);
+
+// A double-quoted, escaped rendering of raw bytes: valid UTF-8 stays as is
+// (quotes, backslashes and control characters escaped), every byte of an
+// invalid sequence becomes \xHH. Example: "C:\\Users\\\xFF".
+std::string quotedEscaped(std::string_view bytes);
+
+// Conversions between UTF-8 text and filesystem paths, on every system.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+std::string pathToUtf8(const std::filesystem::path& path);
+
+}  // namespace qz::core

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/shell_config.h"
+
+namespace {
+
+qz::core::ShellConfig builtConfig() {
+    std::ifstream in(QZ_SHELL_CONFIG_PATH);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = qz::core::parseShellConfig(text.str());
+    EXPECT_TRUE(parsed.ok()) << parsed.error();
+    return parsed.ok() ? parsed.value() : qz::core::ShellConfig{};
+}
+
+}  // namespace
+
+TEST(ShellConfig, CarriesTheIdentityWindowAndPolicy) {
+    const auto c = builtConfig();
+    EXPECT_EQ(c.productName, "Quorvane Zevovevor");
+    EXPECT_EQ(c.version, "0.2.69");
+    EXPECT_EQ(c.identifier, "com.quorvane");
+    EXPECT_EQ(c.window.label, "main");
+    EXPECT_EQ(c.window.title, "Quorvane Zevovevor");
+    EXPECT_EQ(c.window.page, "index.html");
+    EXPECT_EQ(c.window.width, 760);
+    EXPECT_EQ(c.window.height, 620);
+    EXPECT_FALSE(c.window.visible);
+    EXPECT_FALSE(c.window.focus);
+    EXPECT_EQ(c.contentSecurityPolicy, "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:");
+    ASSERT_EQ(c.updaterEndpoints.size(), 1u);
+    EXPECT_NE(c.updaterEndpoints[0].find("/update/latest.json"), std::string::npos);
+    EXPECT_EQ(c.resources, std::vector<std::string>{"daemon/quorvane-daemon.exe"});
+}
+
+TEST(ShellConfig, GrantsOnlyTheListedShellCallsToTheMainWindow) {
+    const auto c = builtConfig();
+    struct Case { const char* window; const char* call; bool granted; };
+    const Case cases[] = {
+        {"main", "app|version", true},
+        {"main", "event|listen", true},
+        {"main", "notification|notify", true},
+        {"main", "updater|check", true},
+        {"main", "window|is_visible", true},
+        {"main", "window|show", false},
+        {"main", "window|set_focus", false},
+        {"main", "window|close", false},
+        {"main", "app|show", false},
+        {"main", "opener|open_url", false},
+        {"main", "dialog|open", false},
+        {"other", "app|version", false},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(qz::core::isShellCallGranted(c, k.window, k.call), k.granted) << k.window << " " << k.call;
+    }
+    EXPECT_EQ(qz::core::notAllowedByAcl("window|show"), "Command window|show not allowed by ACL");
+    EXPECT_TRUE(qz::core::isShellCall("window|show"));
+    EXPECT_FALSE(qz::core::isShellCall("show_window"));
+}
+
+TEST(ShellConfig, RejectsABrokenFile) {
+    EXPECT_FALSE(qz::core::parseShellConfig("not json").ok());
+    EXPECT_FALSE(qz::core::parseShellConfig(R"({"identity": {}})").ok());
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds the development bundle into build/ (or $QZ_BUILD_DIR).
+# Extra arguments go to CMake's configure step.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${QZ_BUILD_DIR:-build}"
+echo "==> configuring ($BUILD_DIR)"
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" "$@" >"$BUILD_DIR.configure.log" 2>&1 \
+  || { cat "$BUILD_DIR.configure.log"; exit 1; }
+echo "==> building with $(nproc) jobs"
+cmake --build "$BUILD_DIR" -j"$(nproc)"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs everything the build, the app and the tests need on Debian 12:
+# the toolchain and libraries, Qt 6 with its web engine, a virtual display,
+# D-Bus, Chromium for the page tests, minisign and nginx for the update tests,
+# and the npm packages of package-lock.json. Safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+PACKAGES=(
+  build-essential cmake pkg-config git ca-certificates
+  qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
+  nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libgtest-dev
+  xvfb xauth dbus dbus-x11 x11-utils xdotool imagemagick
+  chromium minisign nginx-light openssl
+  python3
+)
+# Node.js may come from another packaging of the same name; only add Debian's
+# when there is no node or npm at all.
+command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "==> installing Debian packages: ${missing[*]}"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+else
+  echo "==> Debian packages already installed"
+fi
+
+# Node's own npm may be newer than Debian's; either runs `npm ci`.
+if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  echo "==> installing npm packages (npm ci)"
+  npm ci --no-audit --no-fund
+else
+  echo "==> npm packages already installed"
+fi

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds the development bundle and runs every
+# test headless: C++ core tests, pure page modules, the page in Chromium, and
+# the real host end to end under a virtual display with a private D-Bus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+./scripts/build.sh
+
+# The web engine's renderer sandbox refuses to run as root.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+export QZ_BUILD_DIR="$(pwd)/${QZ_BUILD_DIR:-build}"
+
+status=0
+echo "==> C++ tests"
+(cd "$QZ_BUILD_DIR" && ctest --output-on-failure -j2) || status=1
+
+echo "==> page module tests"
+node --test gui/tests/unit/ || status=1
+
+if [ -d gui/tests/browser ]; then
+  echo "==> page tests in Chromium"
+  node --test --test-concurrency=1 gui/tests/browser/ || status=1
+fi
+
+echo "==> end-to-end tests (real host, virtual display, private D-Bus)"
+xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+  node --test --test-concurrency=1 --test-timeout=300000 gui/tests/e2e/ || status=1
+
+exit $status

@@ -1,6 +1,7 @@
 #include "core/command_handlers.h"
 
 #include "core/build_info.h"
+#include "core/file_commands.h"
 
 namespace qz::core {
 
@@ -10,6 +11,7 @@ Handler syncHandler(std::function<CommandResult(const Json& args)> fn) {
 
 void registerCoreCommands(Dispatcher& d, const HostServices& services) {
     (void)services;
+    registerFileCommands(d);
     d.setHandler("is_dev_build", syncHandler([](const Json&) { return CommandResult::success(isDevBuild()); }));
 }
 

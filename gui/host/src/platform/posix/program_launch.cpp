@@ -1,0 +1,116 @@
+#include "platform/posix/program_launch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "platform/io_error.h"
+
+extern char** environ;
+
+namespace qz::platform::posix {
+namespace {
+
+std::string launchErrorText(int code) {
+    if (code == ENOENT) return "program not found";
+    return osError(code).text;
+}
+
+std::vector<char*> argvPointers(const std::vector<std::string>& argv) {
+    std::vector<char*> out;
+    out.reserve(argv.size() + 1);
+    for (const auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+// Spawn attributes: default signal handling and an empty signal mask in the
+// child, whatever the host has set up for itself; optionally a new session.
+class SpawnAttr {
+public:
+    explicit SpawnAttr(bool newSession) {
+        posix_spawnattr_init(&attr_);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attr_, &none);
+        posix_spawnattr_setsigdefault(&attr_, &all);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (newSession) flags |= POSIX_SPAWN_SETSID;
+        posix_spawnattr_setflags(&attr_, flags);
+    }
+    ~SpawnAttr() { posix_spawnattr_destroy(&attr_); }
+    const posix_spawnattr_t* get() const { return &attr_; }
+
+private:
+    posix_spawnattr_t attr_;
+};
+
+int waitForExit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::optional<std::string> launchDetached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return launchErrorText(ENOENT);
+    SpawnAttr attr(true);
+    auto args = argvPointers(argv);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], nullptr, attr.get(), args.data(), environ);
+    if (rc != 0) return launchErrorText(rc);
+    std::thread([pid] { waitForExit(pid); }).detach();
+    return std::nullopt;
+}
+
+CapturedRun runCaptured(const std::vector<std::string>& argv) {
+    CapturedRun run;
+    if (argv.empty()) {
+        run.launchError = launchErrorText(ENOENT);
+        return run;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        run.launchError = lastOsError().text;
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    SpawnAttr attr(false);
+    auto args = argvPointers(argv);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, attr.get(), args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        run.launchError = launchErrorText(rc);
+        return run;
+    }
+    run.started = true;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        run.output.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    run.exitCode = waitForExit(pid);
+    return run;
+}
+
+}  // namespace qz::platform::posix

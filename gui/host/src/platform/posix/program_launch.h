@@ -1,0 +1,28 @@
+#pragma once
+// Starting programs found on PATH with an argument vector (never a shell),
+// for the file-manager stand-ins of this system.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qz::platform::posix {
+
+// Starts the program in a session of its own with the host's standard
+// handles and does not wait for it; a detached thread reaps it when it
+// exits. Answers the launch error's text, or nullopt once it has started.
+std::optional<std::string> launchDetached(const std::vector<std::string>& argv);
+
+struct CapturedRun {
+    bool started = false;
+    std::string launchError;  // when !started
+    int exitCode = -1;        // -1 when it ended by a signal
+    std::string output;       // its standard output
+};
+
+// Runs the program to its end with standard input and error on /dev/null,
+// collecting its standard output. For short queries that bound their own
+// running time (a D-Bus call with a reply timeout).
+CapturedRun runCaptured(const std::vector<std::string>& argv);
+
+}  // namespace qz::platform::posix

@@ -1,0 +1,97 @@
+"""Scenario knobs: sim.json in the data folder, overridden by QZ_SIM_* variables.
+
+Every knob has a default that behaves like a healthy, reachable guild server.
+"""
+import json
+import os
+
+from .sandbox import data_folder, sim_state_folder
+
+DEFAULTS = {
+    "wowRoot": None,            # default: <sim state>/World of Warcraft
+    "seedWow": True,            # create a small install tree when wowRoot is missing
+    "autostartMarker": None,    # default: <sim state>/autostart/quorvane-daemon.autostart
+    "pairing": "approve",       # approve | refuse | retire | silent
+    "pairDelaySeconds": 3.0,    # time the member takes to approve (or refuse)
+    "pairCode": "QZV-7K4M",
+    "retirement": "auto",       # auto | owner | retired | unpaired | offline
+    "faults": {},               # subcommand -> hang | silent | non-utf8 | garbage | fail
+    "failMessage": "simulated failure",
+    "failExitCode": 1,
+    "scripted": {},             # subcommand -> exact output script (see README)
+    "connected": True,
+    "accountErrors": {},        # account key -> lastError text (e.g. no_db)
+    "staleSeconds": 0,          # write updatedAt this many seconds in the past
+    "degradedModules": [],      # module names reported unhealthy
+    "repairRequired": False,
+    "heartbeatSeconds": 5.0,
+    "daemonVersion": "1.4.2",
+    "addonVersion": "1.4.0",
+    "endpoint": "https://raid.quorvane.example",
+}
+
+_ENV = {
+    "wowRoot": ("QZ_SIM_WOW_ROOT", str),
+    "seedWow": ("QZ_SIM_SEED_WOW", "bool"),
+    "autostartMarker": ("QZ_SIM_AUTOSTART_MARKER", str),
+    "pairing": ("QZ_SIM_PAIRING", str),
+    "pairDelaySeconds": ("QZ_SIM_PAIR_DELAY", float),
+    "pairCode": ("QZ_SIM_PAIR_CODE", str),
+    "retirement": ("QZ_SIM_RETIREMENT", str),
+    "faults": ("QZ_SIM_FAULTS", "map"),
+    "failMessage": ("QZ_SIM_FAIL_MESSAGE", str),
+    "failExitCode": ("QZ_SIM_FAIL_EXIT", int),
+    "connected": ("QZ_SIM_CONNECTED", "bool"),
+    "accountErrors": ("QZ_SIM_ACCOUNT_ERRORS", "map"),
+    "staleSeconds": ("QZ_SIM_STALE_SECONDS", float),
+    "degradedModules": ("QZ_SIM_DEGRADED_MODULES", "list"),
+    "repairRequired": ("QZ_SIM_REPAIR_REQUIRED", "bool"),
+    "heartbeatSeconds": ("QZ_SIM_HEARTBEAT_SECONDS", float),
+    "daemonVersion": ("QZ_SIM_DAEMON_VERSION", str),
+}
+
+
+def _parse_env(raw, kind):
+    if kind == "bool":
+        return raw.strip().lower() in ("1", "true", "yes", "on")
+    if kind == "list":
+        return [item.strip() for item in raw.split(",") if item.strip()]
+    if kind == "map":
+        # "a=b,c=d"
+        out = {}
+        for item in raw.split(","):
+            if "=" in item:
+                key, value = item.split("=", 1)
+                out[key.strip()] = value.strip()
+        return out
+    return kind(raw)
+
+
+def sim_file_path():
+    folder = data_folder()
+    return os.path.join(folder, "sim.json") if folder else None
+
+
+def load():
+    """The knobs in force now. A broken sim.json is reported and ignored."""
+    knobs = dict(DEFAULTS)
+    path = sim_file_path()
+    if path and os.path.isfile(path):
+        try:
+            with open(path, encoding="utf-8") as f:
+                from_file = json.load(f)
+            if isinstance(from_file, dict):
+                knobs.update(from_file)
+        except (OSError, ValueError) as err:
+            import sys
+            print(f"warning: ignoring unreadable sim.json: {err}", file=sys.stderr)
+    for key, (var, kind) in _ENV.items():
+        raw = os.environ.get(var)
+        if raw is not None:
+            knobs[key] = _parse_env(raw, kind)
+    state = sim_state_folder()
+    if not knobs["wowRoot"]:
+        knobs["wowRoot"] = os.path.join(state, "World of Warcraft")
+    if not knobs["autostartMarker"]:
+        knobs["autostartMarker"] = os.path.join(state, "autostart", "quorvane-daemon.autostart")
+    return knobs

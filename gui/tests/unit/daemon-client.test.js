@@ -1,0 +1,150 @@
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import {
+  addonsDirFromCandidate,
+  buildArgs,
+  parseJsonObjects,
+  parsePairOutput,
+  wowSelectionLists,
+} from '../../src/lib/daemon-client.js';
+
+describe('buildArgs', () => {
+  const vectors = [
+    ['install-addons', { addonsDir: 'D', profile: 'anniversary' }, ['install-addons', '--addons-dir', 'D']],
+    ['install-addons', { addonsDir: 'D', profile: 'classic_era' }, ['install-addons', '--addons-dir', 'D', '--profile', 'classic_era']],
+    ['addon-status', { addonsDir: 'D' }, ['addon-status', '--addons-dir', 'D']],
+    ['pair', { profile: 'classic_era' }, ['pair', '--profile', 'classic_era']],
+    ['pair', { profile: 'anniversary' }, ['pair']],
+    ['pair', {}, ['pair']],
+    ['status', { profile: 'classic_era' }, ['status', '--profile', 'classic_era']],
+    ['detect-wow', { root: '' }, ['detect-wow']],
+    ['detect-wow', { root: 'C:\\Games' }, ['detect-wow', '--root', 'C:\\Games']],
+    ['profile-repair-plan', { root: 'R' }, ['profile-repair-plan', '--root', 'R']],
+    ['profile-repair-apply', {}, ['profile-repair-apply']],
+    ['init-saved-variables', { path: 'P' }, ['init-saved-variables', '--path', 'P']],
+    ['retirement-status', undefined, ['retirement-status']],
+    ['profile-manifest', { profile: 'anniversary' }, ['profile-manifest']],
+    ['list-modules', { profile: '' }, ['list-modules']],
+    ['install-addons', { addonsDir: 42 }, ['install-addons', '--addons-dir', '42']],
+  ];
+  for (const [subcommand, opts, expected] of vectors) {
+    test(`${subcommand} ${JSON.stringify(opts)}`, () => {
+      assert.deepEqual(buildArgs(subcommand, opts), expected);
+    });
+  }
+
+  const violations = [
+    ['nonsense', {}, 'unknown subcommand: nonsense'],
+    ['supervise', {}, 'unknown subcommand: supervise'],
+    ['install-addons', { profile: 'classic_era' }, 'install-addons requires addonsDir'],
+    ['addon-status', { addonsDir: '' }, 'addon-status requires addonsDir'],
+    ['init-saved-variables', { path: null }, 'init-saved-variables requires path'],
+    ['detect-wow', { profile: 'classic_era' }, 'detect-wow does not take a profile'],
+    ['purge', { profile: 'x' }, 'purge does not take a profile'],
+  ];
+  for (const [subcommand, opts, message] of violations) {
+    test(`${subcommand} ${JSON.stringify(opts)} throws "${message}"`, () => {
+      assert.throws(() => buildArgs(subcommand, opts), { message });
+    });
+  }
+});
+
+describe('parseJsonObjects', () => {
+  const cases = [
+    {
+      name: 'log line, one-line object and pretty-printed object',
+      text: 'starting up\n{"a":1}\nmore log\n{\n  "b": [1, 2]\n}\n',
+      values: [{ a: 1 }, { b: [1, 2] }],
+    },
+    {
+      name: 'braces, brackets and escaped quotes inside strings',
+      text: '{"s":"a } ] { [ \\" still"}{"t":"\\\\"}',
+      values: [{ s: 'a } ] { [ " still' }, { t: '\\' }],
+    },
+    { name: 'bracketed log tag is dropped', text: '[INFO] ready {"ok":true}', values: [{ ok: true }] },
+    { name: 'bracketed number is a value', text: '[2] ready', values: [[2]] },
+    { name: 'unclosed object at the end yields nothing', text: '{"a":1} {"b":', values: [{ a: 1 }] },
+    { name: 'text ending inside a string', text: '{"a":1} {"b":"unterminated', values: [{ a: 1 }] },
+    { name: 'closers at depth 0 are ignored', text: '} ] {"a":1}', values: [{ a: 1 }] },
+    { name: 'mismatched closer drops the chunk', text: '{"a":[1}] {"b":2}', values: [{ b: 2 }] },
+    {
+      name: 'a quote in log text opens a string up to the next quote',
+      text: 'said "hello {"x":1}" then {"y":2}',
+      values: [{ y: 2 }],
+    },
+    { name: 'top-level list', text: '[{"name":"core"}]', values: [[{ name: 'core' }]] },
+    { name: 'nothing but log text', text: 'no json here\n', values: [] },
+    { name: 'empty text', text: '', values: [] },
+    { name: 'not a text', text: null, values: [] },
+    { name: 'stray backslash outside strings', text: 'C:\\path {"a":"b"}', values: [{ a: 'b' }] },
+  ];
+  for (const { name, text, values } of cases) {
+    test(name, () => {
+      assert.deepEqual(parseJsonObjects(text), values);
+    });
+  }
+});
+
+describe('addonsDirFromCandidate', () => {
+  const cases = [
+    [
+      'C:\\WoW\\_anniversary_\\WTF\\Account\\ACC\\SavedVariables\\Quorvane.lua',
+      'C:\\WoW\\_anniversary_\\Interface\\AddOns',
+    ],
+    ['/games/wow/_classic_era_/WTF/Account/A/SavedVariables/QuorvaneEra.lua', '/games/wow/_classic_era_/Interface/AddOns'],
+    ['/a/WTF/b/WTF/Account/A/x.lua', '/a/WTF/b/Interface/AddOns'],
+    ['C:/mixed\\WTF/Account', 'C:\\mixed\\Interface\\AddOns'],
+    ['/games/wow/wtf/Account/A/x.lua', null],
+    ['WTF/Account/A/x.lua', null],
+    ['', null],
+    [undefined, null],
+  ];
+  for (const [candidate, expected] of cases) {
+    test(String(candidate), () => {
+      assert.equal(addonsDirFromCandidate(candidate), expected);
+    });
+  }
+});
+
+describe('wowSelectionLists', () => {
+  const cases = [
+    [{ candidates: ['a'], fresh: ['b'] }, { list: ['a'], fresh: false }],
+    [{ candidates: [], fresh: ['b'] }, { list: ['b'], fresh: true }],
+    [{ candidates: 'a', fresh: ['b'] }, { list: ['b'], fresh: true }],
+    [{ candidates: [], fresh: {} }, { list: [], fresh: false }],
+    [null, { list: [], fresh: false }],
+  ];
+  for (const [input, expected] of cases) {
+    test(JSON.stringify(input), () => {
+      assert.deepEqual(wowSelectionLists(input), expected);
+    });
+  }
+});
+
+describe('parsePairOutput', () => {
+  const started = '{"event":"pairing_started","code":"ABCD-1234","verification_url":"https://guild.example/connect"}';
+
+  test('code, address and the terminal line', () => {
+    const out = `${started}\nwaiting...\n{"event":"paired","ok":true}\n`;
+    assert.deepEqual(parsePairOutput(out), {
+      code: 'ABCD-1234',
+      verification_url: 'https://guild.example/connect',
+      result: { event: 'paired', ok: true },
+    });
+  });
+
+  test('a run that ends on the start event has no terminal result', () => {
+    assert.deepEqual(parsePairOutput(`log\n${started}\n`).result, {
+      ok: false,
+      error: 'no terminal pairing event',
+    });
+  });
+
+  test('output without a code throws', () => {
+    assert.throws(() => parsePairOutput('{"event":"error","ok":false}'), {
+      message: 'no pairing code in daemon output',
+    });
+    assert.throws(() => parsePairOutput('{"code":5}'), { message: 'no pairing code in daemon output' });
+  });
+});

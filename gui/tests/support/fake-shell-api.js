@@ -109,6 +109,10 @@ export function createFakeShellApi(options = {}) {
         reject(`Command ${name} not allowed by ACL`);
         return;
       }
+      if (!isShellCall && !HOST_COMMANDS.includes(name)) {
+        reject(`Command ${name} not found`);
+        return;
+      }
       const handler = Object.prototype.hasOwnProperty.call(handlers, name) ? handlers[name] : null;
       if (handler) {
         Promise.resolve()
@@ -117,15 +121,17 @@ export function createFakeShellApi(options = {}) {
           .catch((reason) => reject(errorText(reason)));
         return;
       }
-      if (isShellCall && Object.prototype.hasOwnProperty.call(builtins, name)) {
-        resolve(builtins[name](callArgs));
-        return;
-      }
-      if (!isShellCall && HOST_COMMANDS.includes(name)) {
+      if (!isShellCall) {
         reject(`fake shell: no handler scripted for ${name}`);
         return;
       }
-      reject(`Command ${name} not found`);
+      if (Object.prototype.hasOwnProperty.call(builtins, name)) {
+        resolve(builtins[name](callArgs));
+        return;
+      }
+      // A granted shell call the fake does not model (an updater call
+      // without a scripted handler).
+      reject(`fake shell: no handler scripted for ${name}`);
     });
   }
 

@@ -1,0 +1,40 @@
+# The desktop shell: Qt Widgets, WebEngine, WebChannel and D-Bus.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus WebEngineCore WebEngineWidgets WebChannel)
+qt_standard_project_setup()
+
+file(GLOB QZ_SHELL_SOURCES CONFIGURE_DEPENDS src/shell/*.cpp src/shell/*.h)
+qt_add_executable(quorvane-zevovevor-bin src/main.cpp ${QZ_SHELL_SOURCES})
+set_target_properties(quorvane-zevovevor-bin PROPERTIES
+  AUTOMOC ON
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bundle
+  WIN32_EXECUTABLE ON)
+target_link_libraries(quorvane-zevovevor-bin PRIVATE qz_core
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus
+  Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel)
+target_compile_options(quorvane-zevovevor-bin PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
+
+# The page, compiled in as written: every file under gui/src.
+set(QZ_PAGE_DIR ${PROJECT_SOURCE_DIR}/gui/src)
+file(GLOB_RECURSE QZ_PAGE_FILES CONFIGURE_DEPENDS RELATIVE ${QZ_PAGE_DIR}
+  ${QZ_PAGE_DIR}/*.html ${QZ_PAGE_DIR}/*.css ${QZ_PAGE_DIR}/*.js ${QZ_PAGE_DIR}/*.svg ${QZ_PAGE_DIR}/*.png)
+set(QZ_PAGE_RESOURCES "")
+foreach(f ${QZ_PAGE_FILES})
+  set_source_files_properties(${QZ_PAGE_DIR}/${f} PROPERTIES QT_RESOURCE_ALIAS ${f})
+  list(APPEND QZ_PAGE_RESOURCES ${QZ_PAGE_DIR}/${f})
+endforeach()
+qt_add_resources(quorvane-zevovevor-bin page PREFIX /page FILES ${QZ_PAGE_RESOURCES})
+
+# The shell's own files: configuration, injected API script and icons.
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/shell-config.json PROPERTIES QT_RESOURCE_ALIAS shell-config.json)
+qt_add_resources(quorvane-zevovevor-bin config PREFIX /config FILES ${CMAKE_CURRENT_BINARY_DIR}/shell-config.json)
+set_source_files_properties(src/shell/page-api.js PROPERTIES QT_RESOURCE_ALIAS page-api.js)
+qt_add_resources(quorvane-zevovevor-bin shell PREFIX /shell FILES src/shell/page-api.js)
+qt_add_resources(quorvane-zevovevor-bin icons PREFIX /icons BASE icons FILES
+  icons/icon-32.png icons/icon.ico icons/attention.ico)
+
+# The Linux launcher: gives APPDATA its Linux meaning when it is unset.
+if(UNIX)
+  configure_file(launcher.sh.in ${CMAKE_BINARY_DIR}/bundle/quorvane-zevovevor
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+    @ONLY)
+endif()

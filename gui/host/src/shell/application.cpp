@@ -1,0 +1,149 @@
+#include "shell/application.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QScreen>
+#include <QWebEngineView>
+
+#include "core/command_handlers.h"
+#include "core/dispatcher.h"
+#include "core/shell_config.h"
+#include "shell/boot_hide.h"
+#include "shell/command_router.h"
+#include "shell/desktop_notifications.h"
+#include "shell/full_quit.h"
+#include "shell/main_window.h"
+#include "shell/page_channel.h"
+#include "shell/page_host.h"
+#include "shell/shell_commands.h"
+#include "shell/single_instance.h"
+#include "shell/tray.h"
+#include "shell/web_engine_setup.h"
+
+namespace qz::shell {
+namespace {
+
+int fatal(const std::string& text) {
+    std::fprintf(stderr, "Quorvane Zevovevor cannot start: %s\n", text.c_str());
+    return 1;
+}
+
+core::Outcome<core::ShellConfig> loadShellConfig() {
+    QFile file(QStringLiteral(":/config/shell-config.json"));
+    if (!file.open(QIODevice::ReadOnly)) return core::Outcome<core::ShellConfig>::failure("the shell configuration is missing");
+    const QByteArray text = file.readAll();
+    return core::parseShellConfig(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+}
+
+void centreOnScreen(QWidget& window) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+    }
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv) {
+    auto loaded = loadShellConfig();
+    if (!loaded.ok()) return fatal(loaded.error());
+    const auto config = std::make_shared<const core::ShellConfig>(std::move(loaded.value()));
+
+    // Before the application object exists: engine flags and the page scheme.
+    keepHiddenPageTimersOnTime();
+    registerPageScheme(*config);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    QApplication app(argc, argv);
+    app.setApplicationName(QString::fromStdString(config->productName));
+    app.setApplicationVersion(QString::fromStdString(config->version));
+    app.setDesktopFileName(QString::fromStdString(config->identifier));
+    app.setQuitOnLastWindowClosed(false);
+
+    // 1. Facilities. Single instance first, so a second launch ends here,
+    //    before any window or tray icon exists.
+    SingleInstance singleInstance(QString::fromStdString(config->identifier));
+    if (!singleInstance.claimOrHandOver()) return 0;
+
+    ProcessFlags flags;
+    const QIcon windowIcon(QStringLiteral(":/icons/icon-32.png"));
+    if (windowIcon.isNull() || windowIcon.availableSizes().isEmpty()) return fatal("the default window icon is missing");
+    app.setWindowIcon(windowIcon);
+
+    MainWindow window;
+    WindowRoutines windows(flags, &window);
+    singleInstance.setOnSecondLaunch([&windows] { windows.showAndFocus(); });
+    DesktopNotifications notifications(QString::fromStdString(config->productName),
+                                       [&windows] { windows.showAndFocus(); });
+
+    // 2. The command surface.
+    std::unique_ptr<Tray> tray;
+    auto dispatcher = std::make_shared<core::Dispatcher>();
+    CommandRouter router(config, dispatcher);
+    PageChannel channel([&router](const std::string& command, const core::Json& args, core::Reply reply) {
+        router.route(command, args, std::move(reply));
+    });
+    core::HostServices services;
+    services.resourceFolder = [] {
+        const QString dir = QCoreApplication::applicationDirPath();
+        if (dir.isEmpty()) return core::Outcome<std::filesystem::path>::failure("unknown path");
+        return core::Outcome<std::filesystem::path>::success(std::filesystem::path(dir.toStdString()));
+    };
+    services.emitEvent = [&channel](const std::string& event, const core::Json& payload) {
+        channel.emitEvent(event, payload);
+    };
+    services.requestExit = [&tray](int code) {
+        QMetaObject::invokeMethod(qApp, [&tray, code] {
+            if (tray) tray->remove();
+            QCoreApplication::exit(code);
+        }, Qt::QueuedConnection);
+    };
+    core::registerCoreCommands(*dispatcher, services);
+    registerShellCommands(*dispatcher, windows, tray, &window);
+    ShellCalls shellCalls(*config, &window, &notifications, &channel);
+    router.setShellCalls(&shellCalls);
+
+    // 3. The window, hidden and unfocused, loading the page.
+    window.setWindowTitle(QString::fromStdString(config->window.title));
+    window.setWindowIcon(windowIcon);
+    window.resize(config->window.width, config->window.height);
+    centreOnScreen(window);
+    window.setOnMinimised([&windows] { windows.hideAll(); });
+    auto page = PageHost::create(*config, window.view(), &channel);
+    if (!page.ok()) return fatal(page.error());
+
+    // 4. The set-up routine: tray with Open and Quit, then the boot-hide watcher.
+    TrayActions actions;
+    actions.showAndFocus = [&windows] { windows.showAndFocus(); };
+    actions.fullQuit = [&flags, dispatcher, &tray, &window] {
+        FullQuitSteps steps;
+        steps.stopCapture = [dispatcher] {
+            dispatcher->dispatch("stop_capture", core::Json::object(), [](core::CommandResult) {});
+        };
+        steps.cleanUpAndExit = [&tray, &window] {
+            QMetaObject::invokeMethod(qApp, [&tray, &window] {
+                if (tray) tray->remove();
+                window.hide();
+                QCoreApplication::exit(0);
+            }, Qt::QueuedConnection);
+        };
+        fullQuit(flags, steps);
+    };
+    auto created = Tray::create(QString::fromStdString(config->productName), windowIcon, actions);
+    if (!created.ok()) return fatal(created.error());
+    tray = std::move(created.value());
+    BootHide bootHide(flags, windows);
+    bootHide.start();
+
+    // 5. The event loop. Closing the window never ends it; Quit and the
+    //    uninstall do.
+    const int code = app.exec();
+    tray.reset();
+    return code;
+}
+
+}  // namespace qz::shell

@@ -1,0 +1,54 @@
+#include "shell/desktop_notifications.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QVariantMap>
+
+namespace qz::shell {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+}  // namespace
+
+DesktopNotifications::DesktopNotifications(QString appName, std::function<void()> onClicked, QObject* parent)
+    : QObject(parent), appName_(std::move(appName)), onClicked_(std::move(onClicked)) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                SLOT(onActionInvoked(uint, QString)));
+}
+
+bool DesktopNotifications::permissionGranted() const {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) return false;
+    if (bus.interface()->isServiceRegistered(kService)) return true;
+    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(kService);
+}
+
+core::Outcome<unsigned> DesktopNotifications::notify(const QString& title, const QString& body) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    // The "default" action is what a click on the notification's body invokes.
+    const QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
+    call << appName_ << uint(0) << QString() << title << body << actions << QVariantMap() << int(-1);
+    const QDBusReply<uint> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    if (!reply.isValid()) return core::Outcome<unsigned>::failure(reply.error().message().toStdString());
+    // Some servers report the close before the click, so ids are kept (a
+    // bounded number of them) rather than dropped when closed.
+    if (ours_.size() >= 256) ours_.erase(ours_.begin());
+    ours_.insert(reply.value());
+    return core::Outcome<unsigned>::success(reply.value());
+}
+
+void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {
+    if (ours_.count(id) == 0) return;
+    ours_.erase(id);
+    if (actionKey == QLatin1String("default") && onClicked_) onClicked_();
+}
+
+
+}  // namespace qz::shell

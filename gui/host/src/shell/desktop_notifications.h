@@ -1,0 +1,37 @@
+#pragma once
+// Operating-system notifications through the desktop's notification service
+// (org.freedesktop.Notifications on the session bus). A click on one of ours
+// runs `onClicked` (which shows and focuses the window).
+
+#include <functional>
+#include <set>
+
+#include <QObject>
+#include <QString>
+
+#include "core/outcome.h"
+
+namespace qz::shell {
+
+class DesktopNotifications : public QObject {
+    Q_OBJECT
+public:
+    DesktopNotifications(QString appName, std::function<void()> onClicked, QObject* parent = nullptr);
+
+    // Whether the desktop lets this app post notifications: a notification
+    // service is running on the session bus or can be started there.
+    bool permissionGranted() const;
+
+    // Posts one notification; fails with the service's error text.
+    core::Outcome<unsigned> notify(const QString& title, const QString& body);
+
+private slots:
+    void onActionInvoked(uint id, const QString& actionKey);
+
+private:
+    QString appName_;
+    std::function<void()> onClicked_;
+    std::set<uint> ours_;
+};
+
+}  // namespace qz::shell

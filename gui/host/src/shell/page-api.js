@@ -1,0 +1,136 @@
+// Installs the page's global API, globalThis.quorvaneShell, over the web
+// channel to the host. Runs before any of the page's scripts, wrapped together
+// with the channel library so neither leaks into the page's scope.
+'use strict';
+
+if (!globalThis.quorvaneShell) {
+  const pending = new Map();        // call id -> { resolve, reject }
+  const listeners = new Map();      // event name -> Map(listener id -> handler)
+  const queued = [];                // calls made before the channel is ready
+  let host = null;
+  let nextCallId = 1;
+
+  const toText = (value) => (typeof value === 'string' ? value : String(value));
+
+  const send = (command, args) => new Promise((resolve, reject) => {
+    let argsJson;
+    try {
+      argsJson = JSON.stringify(args === undefined || args === null ? {} : args);
+    } catch (err) {
+      reject(toText(err && err.message ? err.message : err));
+      return;
+    }
+    const id = nextCallId++;
+    pending.set(id, { resolve, reject });
+    if (host) host.invoke(id, toText(command), argsJson);
+    else queued.push([id, toText(command), argsJson]);
+  });
+
+  const onReply = (id, ok, resultJson, error) => {
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    if (!ok) {
+      call.reject(error);
+      return;
+    }
+    let value = null;
+    try {
+      value = resultJson === '' ? null : JSON.parse(resultJson);
+    } catch (err) {
+      call.reject('invalid reply from host');
+      return;
+    }
+    call.resolve(value);
+  };
+
+  const onEvent = (name, payloadJson) => {
+    const handlers = listeners.get(name);
+    if (!handlers) return;
+    let payload = null;
+    try {
+      payload = payloadJson === '' ? null : JSON.parse(payloadJson);
+    } catch (err) {
+      return;
+    }
+    for (const [id, handler] of Array.from(handlers)) {
+      try {
+        handler({ event: name, id, payload });
+      } catch (err) {
+        // One listener's failure never stops the others.
+      }
+    }
+  };
+
+  const connect = () => {
+    if (typeof qt === 'undefined' || !qt.webChannelTransport) {
+      setTimeout(connect, 0);
+      return;
+    }
+    new QWebChannel(qt.webChannelTransport, (channel) => {
+      host = channel.objects.host;
+      host.reply.connect(onReply);
+      host.event.connect(onEvent);
+      for (const call of queued.splice(0)) host.invoke(...call);
+    });
+  };
+  connect();
+
+  const unlisten = (event, id) => {
+    const handlers = listeners.get(event);
+    if (handlers) {
+      handlers.delete(id);
+      if (handlers.size === 0) listeners.delete(event);
+    }
+    return send('event|unlisten', { event, id }).then(() => undefined);
+  };
+
+  const listen = (event, handler) => {
+    if (typeof handler !== 'function') return Promise.reject('event|listen: handler must be a function');
+    return send('event|listen', { event }).then((id) => {
+      if (!listeners.has(event)) listeners.set(event, new Map());
+      listeners.get(event).set(id, handler);
+      return () => unlisten(event, id);
+    });
+  };
+
+  const api = {
+    core: { invoke: (command, args) => send(command, args) },
+    event: {
+      listen,
+      unlisten,
+      emit: (event, payload) => send('event|emit', { event, payload: payload === undefined ? null : payload }).then(() => undefined),
+    },
+    app: {
+      getVersion: () => send('app|version'),
+      getName: () => send('app|name'),
+      getIdentifier: () => send('app|identifier'),
+    },
+    window: {
+      isVisible: () => send('window|is_visible'),
+      isFocused: () => send('window|is_focused'),
+      isMinimized: () => send('window|is_minimized'),
+    },
+    notification: {
+      isPermissionGranted: () => send('notification|is_permission_granted'),
+      requestPermission: () => send('notification|request_permission'),
+      sendNotification: (options) => {
+        const o = typeof options === 'string' ? { title: options } : (options || {});
+        return send('notification|notify', { title: toText(o.title ?? ''), body: toText(o.body ?? '') }).then(() => undefined);
+      },
+    },
+  };
+
+  const freezeDeep = (obj) => {
+    for (const value of Object.values(obj)) {
+      if (value && typeof value === 'object') freezeDeep(value);
+    }
+    return Object.freeze(obj);
+  };
+  Object.defineProperty(globalThis, 'quorvaneShell', {
+    value: freezeDeep(api),
+    writable: false,
+    enumerable: false,
+    configurable: false,
+  });
+}

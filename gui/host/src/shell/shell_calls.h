@@ -1,0 +1,33 @@
+#pragma once
+// The shell's own calls that the page may make ("{module}|{command}"): app
+// information, events, read-only window queries and notifications. Which of
+// them a page may use is decided by the permission list before they get here.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/command_result.h"
+#include "core/shell_config.h"
+
+class QWidget;
+
+namespace qz::shell {
+
+class DesktopNotifications;
+class PageChannel;
+
+class ShellCalls {
+public:
+    ShellCalls(const core::ShellConfig& config, QWidget* window, DesktopNotifications* notifications,
+               PageChannel* channel);
+
+    // False when the shell has no such call.
+    bool handle(const std::string& name, const core::Json& args, const core::Reply& reply) const;
+
+private:
+    using Call = std::function<core::CommandResult(const core::Json& args)>;
+    std::map<std::string, Call, std::less<>> calls_;
+};
+
+}  // namespace qz::shell

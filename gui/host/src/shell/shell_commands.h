@@ -1,0 +1,19 @@
+#pragma once
+// The host commands that the shell itself answers: show_window, hide_window
+// and set_tray_attention. All three run on the UI thread and answer null.
+
+#include <memory>
+
+#include "core/dispatcher.h"
+
+class QWidget;
+
+namespace qz::shell {
+
+class Tray;
+class WindowRoutines;
+
+void registerShellCommands(core::Dispatcher& dispatcher, WindowRoutines& windows, const std::unique_ptr<Tray>& tray,
+                           QWidget* dialogParent);
+
+}  // namespace qz::shell

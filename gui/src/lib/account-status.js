@@ -3,7 +3,7 @@
 // dashboard poll consumes. Per-account health comes only from the status's
 // per-account map. Pure; the clock is an option.
 
-import { statusHeadline } from './status-format.js';
+import { statusHeadline, statusTone } from './status-format.js';
 import { ANNIVERSARY, actionableRollupTone, rollupTone, worseTone } from './profiles.js';
 import { configuredAccountPaths } from './watch-all-accounts.js';
 
@@ -46,7 +46,7 @@ export function accountRowPresentation(slice) {
   if (!isObject(slice)) return { tone: 'idle', label: 'Not yet reported' };
   if (isDormantNoDbSlice(slice)) return { tone: 'idle', label: 'No recent game data' };
   // A row carries no clock of its own, so it never reads as stale.
-  const { tone } = statusHeadline({ ...slice, updatedAt: undefined });
+  const tone = statusTone(clockedSlice(slice, undefined));
   return { tone, label: ACCOUNT_TONE_LABELS[tone] ?? ACCOUNT_TONE_LABELS.idle };
 }
 
@@ -131,6 +131,26 @@ export function isReportedSlice(slice) {
 const TONE_RANK = { ok: 0, idle: 1, warn: 2, err: 3 };
 
 /**
+ * An account slice as status formatting reads it, with the daemon-wide
+ * `updatedAt` (account slices carry no clock of their own). A fixed-shape
+ * copy: spreading hundreds of differently shaped slices per poll is slow.
+ */
+function clockedSlice(slice, updatedAt) {
+  return {
+    connected: slice.connected,
+    lastSyncAt: slice.lastSyncAt,
+    lastError: slice.lastError,
+    eventsSyncedTotal: slice.eventsSyncedTotal,
+    watermark: slice.watermark,
+    healthState: slice.healthState,
+    modules: slice.modules,
+    daemonVersion: slice.daemonVersion,
+    addonVersion: slice.addonVersion,
+    updatedAt,
+  };
+}
+
+/**
  * The reported account with the worst headline tone, judged with the
  * daemon-wide `updatedAt`; the first in key order wins among equals.
  */
@@ -141,12 +161,13 @@ export function worstReportedAccount(status, profile, opts = {}) {
   for (const key of Object.keys(slices)) {
     const slice = slices[key];
     if (!isReportedSlice(slice)) continue;
-    const headline = statusHeadline({ ...slice, updatedAt }, opts);
-    if (worst === null || (TONE_RANK[headline.tone] ?? 0) > (TONE_RANK[worst.headline.tone] ?? 0)) {
-      worst = { key, slice, headline };
-    }
+    const tone = statusTone(clockedSlice(slice, updatedAt), opts);
+    if (worst === null || TONE_RANK[tone] > TONE_RANK[worst.tone]) worst = { key, slice, tone };
   }
-  return worst;
+  if (worst === null) return null;
+  // Only the worst account's texts are needed.
+  const headline = statusHeadline(clockedSlice(worst.slice, updatedAt), opts);
+  return { key: worst.key, slice: worst.slice, headline };
 }
 
 /**

@@ -77,11 +77,106 @@ const OPEN_BRACE = 0x7b;
 const CLOSE_BRACE = 0x7d;
 const OPEN_BRACKET = 0x5b;
 const CLOSE_BRACKET = 0x5d;
+const NEWLINE = 0x0a;
 
-// Finds the next unescaped-string terminator: a double quote or a backslash.
-const STRING_STOP = /["\\]/g;
-// Finds the next character that matters outside a string.
-const STRUCTURE = /["{}[\]]/g;
+function isCloser(code) {
+  return code === CLOSE_BRACE || code === CLOSE_BRACKET;
+}
+
+function isBlank(code) {
+  return code === 0x20 || code === 0x09 || code === 0x0d;
+}
+
+/**
+ * The position just after the double quote that closes the string opened at
+ * `open`, or -1 when the text ends inside the string. A quote is escaped when
+ * an odd run of backslashes precedes it.
+ */
+function stringEnd(text, open) {
+  let from = open + 1;
+  for (;;) {
+    const quote = text.indexOf('"', from);
+    if (quote < 0) return -1;
+    let k = quote - 1;
+    while (k > open && text.charCodeAt(k) === BACKSLASH) k -= 1;
+    if (((quote - 1 - k) & 1) === 0) return quote + 1;
+    from = quote + 1;
+  }
+}
+
+// Characters that may follow an opener in JSON (after blanks): a log tag
+// such as "[INFO]" is not worth a guess.
+const VALUE_STARTS = new Set([...'"{[]}-0123456789tfn']);
+
+/**
+ * False when the text after the opener at `open` cannot continue a JSON
+ * value (a log tag such as "[INFO]"), which spares a parse that would fail.
+ */
+function mayOpenJson(text, open) {
+  let next = open + 1;
+  while (next < text.length && (isBlank(text.charCodeAt(next)) || text.charCodeAt(next) === NEWLINE)) next += 1;
+  if (next >= text.length) return false;
+  if (text.charCodeAt(open) === OPEN_BRACE) return text[next] === '"' || text[next] === '}';
+  return VALUE_STARTS.has(text[next]);
+}
+
+/**
+ * A shortcut for the usual daemon output: a value printed on one line, or
+ * pretty-printed with its closer on a line of its own at the indentation of
+ * its opener's line. When the text from the opener to that guessed closer is
+ * one valid JSON value, the walk would have closed the value at exactly that
+ * closer (a valid JSON value starting with an opener ends at its matching
+ * closer, and JSON strings follow the walk's string rules), so the value is
+ * taken and the walk resumes after it. Otherwise the walk proceeds as usual:
+ * a guess changes only the speed, never the values found.
+ * Answers the guessed closer's position and the value, or null.
+ *
+ * `seen` remembers the searches and failed guesses of one parse, so that no
+ * text is searched or parsed again and again (many openers on one line, many
+ * unmatched openers): the shortcut stays linear.
+ */
+function guessValue(text, open, seen) {
+  if (seen.lineEnd < open) {
+    const lineEnd = text.indexOf('\n', open);
+    seen.lineEnd = lineEnd < 0 ? text.length : lineEnd;
+    let last = seen.lineEnd - 1;
+    while (last > open && isBlank(text.charCodeAt(last))) last -= 1;
+    seen.last = last;
+    seen.lineGuessFailed = false;
+  }
+  const { lineEnd, last } = seen;
+  if (!mayOpenJson(text, open)) return null;
+
+  let close = -1;
+  let oneLine = false;
+  if (last > open && isCloser(text.charCodeAt(last))) {
+    if (seen.lineGuessFailed) return null;
+    close = last;
+    oneLine = true;
+  } else if (last === open && lineEnd < text.length && open >= seen.prettyGuessFailedUntil) {
+    // Pretty-printed: the opener ends its line.
+    let lineStart = open;
+    while (lineStart > 0 && text.charCodeAt(lineStart - 1) !== NEWLINE) lineStart -= 1;
+    let indent = lineStart;
+    while (indent < open && isBlank(text.charCodeAt(indent))) indent += 1;
+    const closer = text.charCodeAt(open) === OPEN_BRACE ? '}' : ']';
+    const pattern = `\n${text.slice(lineStart, indent)}${closer}`;
+    let found = seen.closers.get(pattern);
+    if (found === undefined || (found >= 0 && found < lineEnd)) {
+      found = text.indexOf(pattern, lineEnd);
+      seen.closers.set(pattern, found);
+    }
+    if (found >= 0) close = found + pattern.length - 1;
+  }
+  if (close < 0) return null;
+  try {
+    return { close, value: JSON.parse(text.slice(open, close + 1)) };
+  } catch {
+    if (oneLine) seen.lineGuessFailed = true;
+    else seen.prettyGuessFailedUntil = close;
+    return null;
+  }
+}
 
 /**
  * Every JSON value found in daemon output, in order. The daemon prints some
@@ -95,58 +190,46 @@ export function parseJsonObjects(stdout) {
   const text = typeof stdout === 'string' ? stdout : '';
   const values = [];
   const length = text.length;
+  const seen = {
+    lineEnd: -1,
+    last: -1,
+    lineGuessFailed: false,
+    prettyGuessFailedUntil: -1,
+    closers: new Map(),
+  };
   let depth = 0;
   let start = -1;
-  let i = 0;
-  while (i < length) {
-    // Jump to the next structural character (the characters in between
-    // change nothing outside a string).
-    STRUCTURE.lastIndex = i;
-    const found = STRUCTURE.exec(text);
-    if (found === null) break;
-    i = found.index;
+  for (let i = 0; i < length; i += 1) {
     const code = text.charCodeAt(i);
-
     if (code === QUOTE) {
-      // Inside a string: a backslash takes the next character as is; an
-      // unescaped double quote ends it.
-      let j = i + 1;
-      let closed = false;
-      while (j < length) {
-        STRING_STOP.lastIndex = j;
-        const stop = STRING_STOP.exec(text);
-        if (stop === null) break;
-        if (text.charCodeAt(stop.index) === BACKSLASH) {
-          j = stop.index + 2;
-        } else {
-          j = stop.index + 1;
-          closed = true;
-          break;
+      const end = stringEnd(text, i);
+      if (end < 0) break; // the text ends inside a string: nothing more
+      i = end - 1;
+    } else if (code === OPEN_BRACE || code === OPEN_BRACKET) {
+      if (depth === 0) {
+        const guessed = guessValue(text, i, seen);
+        if (guessed !== null) {
+          values.push(guessed.value);
+          i = guessed.close;
+          continue;
         }
+        start = i;
       }
-      if (!closed) break; // the text ends inside a string: nothing more
-      i = j;
-      continue;
-    }
-
-    if (code === OPEN_BRACE || code === OPEN_BRACKET) {
-      if (depth === 0) start = i;
       depth += 1;
-    } else if (code === CLOSE_BRACE || code === CLOSE_BRACKET) {
-      if (depth > 0) {
-        depth -= 1;
-        if (depth === 0) {
-          const chunk = text.slice(start, i + 1);
-          start = -1;
+    } else if (isCloser(code) && depth > 0) {
+      depth -= 1;
+      if (depth === 0) {
+        // Not JSON (a bracketed log tag, mismatched closers): dropped.
+        if (mayOpenJson(text, start)) {
           try {
-            values.push(JSON.parse(chunk));
+            values.push(JSON.parse(text.slice(start, i + 1)));
           } catch {
-            // Not JSON (a bracketed log tag, mismatched closers): dropped.
+            // dropped
           }
         }
+        start = -1;
       }
     }
-    i += 1;
   }
   return values;
 }

@@ -3,7 +3,7 @@
 // tones. When neither file carries a `profiles` map the daemon predates
 // profiles and everything answers as a single-game install would.
 
-import { statusHeadline } from './status-format.js';
+import { statusTone } from './status-format.js';
 
 export const ANNIVERSARY = 'anniversary';
 export const CLASSIC_ERA = 'classic_era';
@@ -153,10 +153,10 @@ function otherProfileIds(status) {
 
 /** The tone of the rail and header dot: the worst of every reported profile. */
 export function rollupTone(status, opts = {}) {
-  let tone = statusHeadline(status, opts).tone;
+  let tone = statusTone(status, opts);
   for (const id of otherProfileIds(status)) {
     const slice = statusSliceFor(status, id);
-    if (slice) tone = worseTone(tone, statusHeadline(slice, opts).tone);
+    if (slice) tone = worseTone(tone, statusTone(slice, opts));
   }
   return tone;
 }
@@ -167,13 +167,13 @@ export function rollupTone(status, opts = {}) {
  */
 export function actionableRollupTone(status, config, opts = {}) {
   const paired = isObject(config) && config.paired === true;
-  let tone = paired ? statusHeadline(status, opts).tone : 'ok';
+  let tone = paired ? statusTone(status, opts) : 'ok';
   const configProfiles = profilesMap(config) ?? {};
   for (const id of otherProfileIds(status)) {
     const entry = configProfiles[id];
     if (!isObject(entry) || entry.paired !== true) continue;
     const slice = statusSliceFor(status, id);
-    if (slice) tone = worseTone(tone, statusHeadline(slice, opts).tone);
+    if (slice) tone = worseTone(tone, statusTone(slice, opts));
   }
   return tone;
 }

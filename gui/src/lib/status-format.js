@@ -102,6 +102,28 @@ function versionText(value) {
   return value === undefined || value === null || value === '' ? NO_VALUE : text(value);
 }
 
+const BADGE_TONES = Object.freeze({
+  connected: 'ok',
+  stale: 'warn',
+  error: 'err',
+  disconnected: 'idle',
+  unknown: 'idle',
+});
+
+/** The badge of a status object, as `formatStatus` gives it. */
+export function statusBadge(status, opts = {}) {
+  if (!isObject(status)) return 'unknown';
+  return badgeOf(status, nowSecFrom(opts), staleAfterFrom(opts));
+}
+
+/**
+ * The tone of a status object's headline, without building the texts (the
+ * roll-ups and alert tones need only this).
+ */
+export function statusTone(status, opts = {}) {
+  return BADGE_TONES[statusBadge(status, opts)];
+}
+
 /**
  * Badge and display strings of a status object. Options: `nowSec` (default
  * the wall clock) and `staleAfterSec` (default 600).

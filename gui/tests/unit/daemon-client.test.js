@@ -86,6 +86,87 @@ describe('parseJsonObjects', () => {
   }
 });
 
+// The walk exactly as documented, one character at a time, with no
+// shortcuts: the scanner must find the same values on any output.
+function referenceWalk(text) {
+  const values = [];
+  let depth = 0;
+  let inString = false;
+  let escaped = false;
+  let start = -1;
+  for (let i = 0; i < text.length; i += 1) {
+    const ch = text[i];
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (ch === '\\') escaped = true;
+      else if (ch === '"') inString = false;
+    } else if (ch === '"') {
+      inString = true;
+    } else if (ch === '{' || ch === '[') {
+      if (depth === 0) start = i;
+      depth += 1;
+    } else if ((ch === '}' || ch === ']') && depth > 0) {
+      depth -= 1;
+      if (depth === 0) {
+        try {
+          values.push(JSON.parse(text.slice(start, i + 1)));
+        } catch {
+          // dropped
+        }
+        start = -1;
+      }
+    }
+  }
+  return values;
+}
+
+function seededRandom(seed) {
+  let state = seed >>> 0;
+  return () => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return state / 2 ** 32;
+  };
+}
+
+function randomOutput(random) {
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  const value = () => pick([
+    { a: 1, s: 'x } ] " \\ {' },
+    [1, [2, { b: null }], 'q"uote'],
+    { nested: { deep: [{}, []] }, path: 'C:\\WoW\\WTF' },
+    [],
+    {},
+    [true, null],
+    [false],
+    [null],
+    [-1.5e3],
+    'plain',
+  ]);
+  const pieces = [];
+  const count = 1 + Math.floor(random() * 8);
+  for (let n = 0; n < count; n += 1) {
+    const indent = pick(['', '', '  ', '\t']);
+    pieces.push(pick([
+      () => JSON.stringify(value()),
+      () => indent + JSON.stringify(value(), null, 2).replaceAll('\n', `\n${indent}`),
+      () => JSON.stringify(value(), null, 4),
+      () => `${JSON.stringify(value())} trailing ${JSON.stringify(value())}`,
+      () => pick(['[INFO] ready', '[2]', 'said "hi', 'unmatched {', 'x }', '\\"', 'C:\\path\\', '  ', '{\n]', '[\n}']),
+    ])());
+  }
+  let text = pieces.join(pick(['\n', '\r\n', ' ', '\n\n']));
+  if (random() < 0.3) text = text.slice(0, Math.floor(random() * text.length));
+  return text;
+}
+
+test('parseJsonObjects agrees with the plain walk on generated output', () => {
+  const random = seededRandom(20260101);
+  for (let round = 0; round < 3000; round += 1) {
+    const text = randomOutput(random);
+    assert.deepEqual(parseJsonObjects(text), referenceWalk(text), JSON.stringify(text));
+  }
+});
+
 describe('addonsDirFromCandidate', () => {
   const cases = [
     [

@@ -1,0 +1,212 @@
+// The real host under a virtual display: single instance, hidden start,
+// tray, attention state, notifications, page policy and the command surface.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  connectPage, invokeFromPage, launchHost, makeSandbox, startApp, waitFor, windowVisible, writeDataFile,
+} from './support/host-app.js';
+import { closeWindow, minimiseWindow, startWindowManager, windowsOf } from './support/window-manager.js';
+
+let wm;
+before(async () => { wm = await startWindowManager(); });
+after(async () => { await wm.stop(); });
+
+const mainWindowOf = async (app) => waitFor(async () => (await windowsOf(app.host.child.pid))
+  .find((w) => w.title === 'Quorvane Zevovevor'), { what: 'the main window to be mapped' });
+
+describe('a fresh start', () => {
+  let app;
+  before(async () => { app = await startApp(); });
+  after(async () => { await app.stop(); });
+
+  test('starts hidden with the tray icon, its tooltip and menu', async () => {
+    assert.equal(await windowVisible(app.page), false);
+    assert.equal((await app.trayItem.toolTip()).title, 'Quorvane Zevovevor');
+    assert.equal(await app.trayItem.get('Id'), 'Quorvane Zevovevor');
+    const menu = await app.trayItem.menu();
+    const items = menu.entries.filter((e) => e.type !== 'separator');
+    assert.deepEqual(items.map((e) => e.label), ['Open Quorvane Zevovevor', 'Quit']);
+    assert.ok(items.every((e) => e.enabled));
+    assert.equal(menu.entries.length, 2, 'no separator between the two items');
+  });
+
+  test('the page sees the app version and the document skeleton', async () => {
+    assert.equal(await app.page.evaluate(() => globalThis.quorvaneShell.app.getVersion()), '0.2.69');
+    assert.equal(await app.page.title(), 'Quorvane Zevovevor');
+    const sections = await app.page.evaluate(() => ['startup-status', 'wizard', 'dashboard', 'retirement']
+      .map((id) => ({ id, hidden: document.getElementById(id).hidden })));
+    assert.deepEqual(sections, [
+      { id: 'startup-status', hidden: false }, { id: 'wizard', hidden: true },
+      { id: 'dashboard', hidden: true }, { id: 'retirement', hidden: true },
+    ]);
+    assert.ok(Object.isFrozen(await app.page.evaluate(() => Object.isFrozen(globalThis.quorvaneShell))));
+  });
+
+  test('command names, missing keys and wrong types give the exact texts', async () => {
+    const cases = [
+      ['no_such_command', {}, 'Command no_such_command not found'],
+      ['Run_Daemon', { args: [] }, 'Command Run_Daemon not found'],
+      ['show_window ', {}, 'Command show_window  not found'],
+      ['set_tray_attention', {}, 'command set_tray_attention missing required key on'],
+      ['set_tray_attention', { on: 'yes' },
+        'invalid args `on` for command `set_tray_attention`: invalid type: string "yes", expected a boolean'],
+      ['window|show', {}, 'Command window|show not allowed by ACL'],
+      ['window|set_focus', {}, 'Command window|set_focus not allowed by ACL'],
+      ['opener|open_url', { url: 'https://example.com' }, 'Command opener|open_url not allowed by ACL'],
+      ['dialog|open', {}, 'Command dialog|open not allowed by ACL'],
+    ];
+    for (const [command, args, error] of cases) {
+      assert.deepEqual(await invokeFromPage(app.page, command, args), { ok: false, error }, command);
+    }
+    assert.deepEqual(await invokeFromPage(app.page, 'is_dev_build', {}), { ok: true, value: true });
+    assert.equal(await windowVisible(app.page), false, 'a refused window|show changed nothing');
+  });
+
+  test('the content security policy blocks remote requests and images, not data: images', async () => {
+    const result = await app.page.evaluate(async () => {
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+      let fetched = 'allowed';
+      try { await fetch('https://updates.example.com/update/latest.json'); } catch { fetched = 'blocked'; }
+      const load = (src) => new Promise((resolve) => {
+        const img = new Image();
+        img.onload = () => resolve('loaded');
+        img.onerror = () => resolve('blocked');
+        img.src = src;
+      });
+      const remote = await load('https://example.com/logo.png');
+      const data = await load('data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///ywAAAAAAQABAAACAUwAOw==');
+      return { fetched, remote, data, violations };
+    });
+    assert.equal(result.fetched, 'blocked');
+    assert.equal(result.remote, 'blocked');
+    assert.equal(result.data, 'loaded');
+    assert.ok(result.violations.includes('connect-src'), JSON.stringify(result.violations));
+    assert.ok(result.violations.includes('img-src'), JSON.stringify(result.violations));
+  });
+
+  test('navigation away from the app and new windows are refused', async () => {
+    const before = app.page.url();
+    // The debugging client pauses pop-ups it attaches to, so the page makes
+    // its attempts on its own after the client has let go.
+    await app.page.evaluate(() => setTimeout(() => {
+      window.open('https://example.com/popup');
+      window.location.href = 'https://example.com/';
+    }, 1000));
+    await app.browser.close();
+    app.browser = null;
+    await new Promise((r) => setTimeout(r, 3000));
+    assert.deepEqual(await windowsOf(app.host.child.pid), [], 'no window appeared');
+    await connectPage(app);
+    assert.equal(app.page.url(), before);
+    assert.equal(await app.page.evaluate(() => typeof globalThis.quorvaneShell.core.invoke), 'function');
+  });
+
+  test('set_tray_attention swaps the picture and tooltip without showing the window', async () => {
+    const normal = await app.trayItem.iconFingerprint();
+    for (const on of [true, true]) {
+      assert.deepEqual(await invokeFromPage(app.page, 'set_tray_attention', { on }), { ok: true, value: null });
+    }
+    const attention = await waitFor(async () => {
+      const f = await app.trayItem.iconFingerprint();
+      return f !== normal ? f : null;
+    }, { what: 'the attention picture' });
+    assert.notEqual(attention, normal);
+    const tip = (await app.trayItem.toolTip()).title;
+    assert.equal(tip, 'Quorvane Zevovevor \u2014 connection lost');
+    assert.ok(tip.includes(' \u2014 '), 'an em dash between single blanks');
+    assert.equal(await windowVisible(app.page), false);
+
+    await invokeFromPage(app.page, 'set_tray_attention', { on: false });
+    await waitFor(async () => (await app.trayItem.iconFingerprint()) === normal, { what: 'the normal picture' });
+    assert.equal((await app.trayItem.toolTip()).title, 'Quorvane Zevovevor');
+    assert.equal(await windowVisible(app.page), false);
+  });
+
+  test('a notification reaches the desktop and a click on it shows the window', async () => {
+    const granted = await app.page.evaluate(() => globalThis.quorvaneShell.notification.isPermissionGranted());
+    assert.equal(granted, true);
+    await app.page.evaluate(() => globalThis.quorvaneShell.notification.sendNotification({
+      title: 'Quorvane Zevovevor', body: 'Lost connection to the guild' }));
+    const note = await app.notifications.waitForNotification();
+    assert.equal(note.summary, 'Quorvane Zevovevor');
+    assert.equal(note.body, 'Lost connection to the guild');
+    assert.equal(await windowVisible(app.page), false, 'posting never shows the window');
+    app.notifications.click(note.id);
+    await waitFor(() => windowVisible(app.page), { what: 'the window after the click' });
+    await invokeFromPage(app.page, 'hide_window', {});
+    await waitFor(async () => !(await windowVisible(app.page)), { what: 'hide_window' });
+  });
+
+  test('tray activation shows the window; close and minimise only hide it', async () => {
+    await app.trayItem.activate();
+    await waitFor(() => windowVisible(app.page), { what: 'the window after Activate' });
+    const win = await mainWindowOf(app);
+
+    await closeWindow(win.id);
+    await waitFor(async () => !(await windowVisible(app.page)), { what: 'close to hide' });
+    assert.equal(app.host.child.exitCode, null, 'closing never ends the process');
+
+    await app.trayItem.activate();
+    await waitFor(() => windowVisible(app.page), { what: 'the window shown again' });
+    await minimiseWindow((await mainWindowOf(app)).id);
+    await waitFor(async () => !(await windowVisible(app.page)), { what: 'minimise to hide' });
+    await app.trayItem.activate();
+    await waitFor(() => windowVisible(app.page), { what: 'the window restored' });
+    assert.equal(await app.page.evaluate(() => globalThis.quorvaneShell.window.isMinimized()), false);
+    await invokeFromPage(app.page, 'hide_window', {});
+  });
+
+  test('a second launch exits 0 and the first instance shows its window', async () => {
+    assert.equal(await windowVisible(app.page), false);
+    const second = launchHost(app.sandbox, app.bus.address);
+    const { code } = await second.exited;
+    assert.equal(code, 0, second.output());
+    await waitFor(() => windowVisible(app.page), { what: 'the first instance to show its window' });
+    assert.equal(app.tray.watcher.items.length, 1, 'the second launch created no tray icon');
+    await invokeFromPage(app.page, 'hide_window', {});
+  });
+
+  test('Quit in the tray menu ends the process with code 0', async () => {
+    const menu = await app.trayItem.menu();
+    const quit = menu.entries.find((e) => e.label === 'Quit');
+    await menu.click(quit.id);
+    await menu.click(quit.id).catch(() => {});  // a second click while quitting does nothing
+    const { code } = await app.host.exited;
+    assert.equal(code, 0, app.host.output());
+  });
+});
+
+describe('a set-up install at start-up', () => {
+  test('a tray click one second after start shows the window for good', async () => {
+    const sandbox = makeSandbox();
+    writeDataFile(sandbox, 'config.json', JSON.stringify({ paired: false, profiles: { anniversary: { paired: true } } }));
+    const app = await startApp({ sandbox });
+    try {
+      await new Promise((r) => setTimeout(r, 1000));
+      await app.trayItem.activate();
+      await waitFor(() => windowVisible(app.page), { what: 'the window' });
+      await new Promise((r) => setTimeout(r, 4000));  // past the watcher's 3.6 s
+      assert.equal(await windowVisible(app.page), true);
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
+describe('start-up failures', () => {
+  test('without a system tray the host ends with a clear message and shows nothing', async () => {
+    const sandbox = makeSandbox();
+    const { startPrivateBus } = await import('./support/private-bus.js');
+    const bus = await startPrivateBus();  // no tray watcher on this bus
+    try {
+      const host = launchHost(sandbox, bus.address, { env: { QT_QPA_PLATFORMTHEME: undefined } });
+      const { code } = await host.exited;
+      assert.equal(code, 1);
+      assert.match(host.output(), /cannot start: no system tray is available/);
+    } finally {
+      await bus.stop();
+    }
+  });
+});

@@ -1,0 +1,56 @@
+// A notification server on the private bus that records what the app posts
+// and can "click" a notification (emit ActionInvoked) like a desktop would.
+import dbus from 'dbus-next';
+
+const { Interface } = dbus.interface;
+
+class Notifications extends Interface {
+  constructor() {
+    super('org.freedesktop.Notifications');
+    this.received = [];
+    this.nextId = 1;
+    this.waiters = [];
+  }
+  GetCapabilities() { return ['actions', 'body']; }
+  Notify(appName, replacesId, icon, summary, body, actions, hints, timeout) {
+    const id = this.nextId++;
+    this.received.push({ id, appName, summary, body, actions, timeout });
+    for (const w of this.waiters.splice(0)) w();
+    return id;
+  }
+  CloseNotification(id) { this.NotificationClosed(id, 3); }
+  GetServerInformation() { return ['test-notifications', 'quorvane-tests', '1.0', '1.2']; }
+  NotificationClosed(id, reason) { return [id, reason]; }
+  ActionInvoked(id, key) { return [id, key]; }
+}
+
+Notifications.configureMembers({
+  methods: {
+    GetCapabilities: { inSignature: '', outSignature: 'as' },
+    Notify: { inSignature: 'susssasa{sv}i', outSignature: 'u' },
+    CloseNotification: { inSignature: 'u', outSignature: '' },
+    GetServerInformation: { inSignature: '', outSignature: 'ssss' },
+  },
+  signals: {
+    NotificationClosed: { signature: 'uu' },
+    ActionInvoked: { signature: 'us' },
+  },
+});
+
+export async function startNotificationServer(bus) {
+  const server = new Notifications();
+  await bus.requestName('org.freedesktop.Notifications', 0);
+  bus.export('/org/freedesktop/Notifications', server);
+  return {
+    received: server.received,
+    async waitForNotification(timeoutMs = 15000) {
+      if (server.received.length) return server.received[server.received.length - 1];
+      await new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error('no notification arrived')), timeoutMs);
+        server.waiters.push(() => { clearTimeout(timer); resolve(); });
+      });
+      return server.received[server.received.length - 1];
+    },
+    click(id) { server.ActionInvoked(id, 'default'); },
+  };
+}

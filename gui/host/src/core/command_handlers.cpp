@@ -1,6 +1,9 @@
 #include "core/command_handlers.h"
 
 #include "core/build_info.h"
+#include "core/capture.h"
+#include "core/pairing.h"
+#include "core/run_daemon.h"
 #include "core/file_commands.h"
 
 namespace qz::core {
@@ -10,7 +13,18 @@ Handler syncHandler(std::function<CommandResult(const Json& args)> fn) {
 }
 
 void registerCoreCommands(Dispatcher& d, const HostServices& services) {
-    (void)services;
+    d.setHandler("run_daemon", syncHandler([services](const Json& args) {
+        return runDaemon(services, args.at("args").get<std::vector<std::string>>());
+    }));
+    d.setHandler("run_pair", syncHandler([services](const Json& args) {
+        std::optional<std::string> profile;
+        if (args.is_object() && args.contains("profile") && args.at("profile").is_string()) {
+            profile = args.at("profile").get<std::string>();
+        }
+        return runPair(services, profile);
+    }));
+    d.setHandler("start_capture", syncHandler([services](const Json&) { return startCapture(services); }));
+    d.setHandler("stop_capture", syncHandler([](const Json&) { return stopCapture(); }));
     registerFileCommands(d);
     d.setHandler("is_dev_build", syncHandler([](const Json&) { return CommandResult::success(isDevBuild()); }));
 }

@@ -1,0 +1,128 @@
+#pragma once
+// Starting a child process with redirected standard handles, reading its
+// pipes, waiting for it or letting it run on. No console window ever appears
+// for a child. One implementation per system.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::platform {
+
+// A handle the host owns (a pipe's read end, a file opened for appending);
+// closed when destroyed.
+class OwnedHandle {
+public:
+#ifdef _WIN32
+    using Native = void*;
+#else
+    using Native = int;
+#endif
+    OwnedHandle() = default;
+    explicit OwnedHandle(Native native) : native_(native) {}
+    OwnedHandle(OwnedHandle&& other) noexcept : native_(other.release()) {}
+    OwnedHandle& operator=(OwnedHandle&& other) noexcept;
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle() { close(); }
+
+    bool valid() const;
+    Native native() const { return native_; }
+    Native release();
+    void close();
+
+private:
+#ifdef _WIN32
+    Native native_ = nullptr;
+#else
+    Native native_ = -1;
+#endif
+};
+
+// Reads what is available, up to `size` bytes: the byte count, 0 at the end
+// of the stream, or -1 on a read error.
+long long readSome(OwnedHandle& handle, char* buffer, std::size_t size);
+
+// Writes every byte; false on the first failure.
+bool writeAll(OwnedHandle& handle, std::string_view bytes);
+
+// Opens a file for appending, creating it when absent, with reading, writing
+// and deleting shared with other processes. The handle may be given to a
+// child as its standard output or error. `error` holds the system error text
+// when the handle is not valid.
+struct OpenedFile {
+    OwnedHandle handle;
+    std::string error;
+};
+OpenedFile openForAppend(const std::filesystem::path& path);
+
+// Where one of the child's standard handles goes.
+struct Stdio {
+    enum class Kind { Null, Pipe, Inherit, File } kind = Kind::Null;
+    const OwnedHandle* file = nullptr;  // for Kind::File; the host keeps its own copy
+
+    static Stdio null() { return {Kind::Null, nullptr}; }
+    static Stdio pipe() { return {Kind::Pipe, nullptr}; }
+    static Stdio inherit() { return {Kind::Inherit, nullptr}; }
+    static Stdio to(const OwnedHandle& f) { return {Kind::File, &f}; }
+};
+
+struct LaunchRequest {
+    std::filesystem::path program;
+    std::vector<std::string> args;  // UTF-8; each one reaches the child unchanged
+    Stdio in = Stdio::null();
+    Stdio out = Stdio::null();
+    Stdio err = Stdio::null();
+};
+
+struct ExitStatus {
+    bool exited = false;    // ended through exit (false: killed by a signal)
+    std::int64_t code = 0;  // exit code, or the signal number
+    bool success() const { return exited && code == 0; }
+};
+
+// A started child. Dropping it without wait() lets it run on (as release()).
+class ChildProcess {
+public:
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&&) = delete;
+    ChildProcess(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    std::uint64_t id() const { return id_; }
+    // The read ends of the pipes asked for (invalid for other kinds).
+    OwnedHandle& stdoutPipe() { return stdout_; }
+    OwnedHandle& stderrPipe() { return stderr_; }
+
+    // Waits for the child to exit, with no time limit.
+    ExitStatus wait();
+    // Lets the child run on: the host keeps no handle to it and never waits
+    // for it (on POSIX a background thread reaps it when it ends).
+    void release();
+
+private:
+    friend struct Launcher;
+    ChildProcess() = default;
+    std::uint64_t id_ = 0;
+    std::intptr_t process_ = 0;  // the process handle on Windows; unused on POSIX
+    bool settled_ = false;       // waited for or released
+    OwnedHandle stdout_;
+    OwnedHandle stderr_;
+};
+
+struct LaunchOutcome {
+    std::optional<ChildProcess> child;
+    std::string error;  // "program not found" for a program that does not exist, else the system's text
+};
+
+// Starts `request.program` directly (never through a shell), with the host's
+// own working directory and environment and no console window.
+LaunchOutcome launch(const LaunchRequest& request);
+
+// The system's text for an error code: "{message} (os error {code})".
+std::string osErrorText(int code);
+
+}  // namespace qz::platform

@@ -1,0 +1,101 @@
+// Debian's Chromium driven by playwright-core, for the page's browser tests.
+// `startPageHarness()` serves gui/src, launches the browser once per test
+// file and opens app pages with the fake shell API injected before the
+// page's own scripts run. Every page gets its own browser context, so local
+// storage never leaks from one test into another.
+import { chromium } from 'playwright-core';
+
+import { fakeShellInitScript } from '../../support/fake-shell-api.js';
+import { BLANK_PATH, startStaticServer } from './static-server.js';
+
+export const CHROMIUM_PATH = process.env.QZ_CHROMIUM || '/usr/bin/chromium';
+
+// playwright's launch() gives every browser a fresh, temporary user-data
+// folder of its own and removes it on close.
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+    ],
+  });
+}
+
+/**
+ * Starts the static server and the browser. Resolves
+ * { origin, browser, openPage(options), close() }.
+ *
+ * openPage options (all optional):
+ * - `shell`: the fake shell's options as JavaScript source text (see
+ *   `fakeShellInitScript`), e.g. "{ handlers: { read_status: () => null } }".
+ * - `storage`: { key: value } put in the origin's local storage before load.
+ * - `clock`: { time } installs playwright's fake clock before load, so the
+ *   test moves time with `page.clock.runFor(ms)` instead of waiting.
+ * - `path`: the page to open (default "/index.html"); `hash`: appended.
+ * - `viewport`: { width, height } (default the app window's 760 by 620).
+ * - `context`: an existing context to open the page in (shares storage).
+ * - `waitUntil`: passed to goto (default "load").
+ *
+ * Resolves { page, context, errors, callsTo(command), close() }: `errors`
+ * collects uncaught page errors and console errors; `callsTo` reads the
+ * fake shell's recorded calls of one command from inside the page.
+ */
+export async function startPageHarness() {
+  const server = await startStaticServer();
+  const browser = await launchBrowser();
+  const opened = new Set();
+
+  async function openPage(options = {}) {
+    const ownContext = !options.context;
+    const context = options.context
+      ?? (await browser.newContext({ viewport: options.viewport ?? { width: 760, height: 620 } }));
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(`pageerror: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error') errors.push(`console: ${message.text()}`);
+    });
+
+    if (options.storage) {
+      await page.goto(`${server.origin}${BLANK_PATH}`);
+      await page.evaluate((items) => {
+        for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+      }, options.storage);
+    }
+    await page.addInitScript(fakeShellInitScript(options.shell ?? '{}'));
+    if (options.clock) await page.clock.install(options.clock);
+    await page.goto(`${server.origin}${options.path ?? '/index.html'}${options.hash ?? ''}`, {
+      waitUntil: options.waitUntil ?? 'load',
+    });
+
+    const handle = {
+      page,
+      context,
+      errors,
+      callsTo: (command) => page.evaluate((c) => globalThis.__quorvaneFakeShell.callsTo(c), command),
+      close: async () => {
+        opened.delete(handle);
+        await (ownContext ? context.close() : page.close()).catch(() => {});
+      },
+    };
+    opened.add(handle);
+    return handle;
+  }
+
+  return {
+    origin: server.origin,
+    browser,
+    openPage,
+    async close() {
+      for (const handle of [...opened]) await handle.close();
+      await browser.close().catch(() => {});
+      await server.close();
+    },
+  };
+}

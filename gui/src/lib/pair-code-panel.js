@@ -1,0 +1,107 @@
+// The pairing code panel, shown while the member authorises this PC on the
+// guild's connect page: the game's name twice, the code as a chip that
+// copies itself, and a way to reopen the connect page. Used by the wizard's
+// link step and by the minimal re-pair panel.
+
+import { el, clear } from './wizard-dom.js';
+
+export const COPY_HINT = 'Click to copy';
+export const COPIED_HINT = 'Copied!';
+export const COPIED_RESET_MS = 1600;
+
+/**
+ * Puts the text on the clipboard: the asynchronous clipboard first, then a
+ * hidden text area and the copy command. Answers whether either worked.
+ */
+export async function copyText(text, doc = document) {
+  const clipboard = doc.defaultView?.navigator?.clipboard;
+  if (clipboard && typeof clipboard.writeText === 'function') {
+    try {
+      await clipboard.writeText(text);
+      return true;
+    } catch {
+      // fall through to the copy command
+    }
+  }
+  const area = doc.createElement('textarea');
+  area.value = text;
+  area.setAttribute('readonly', '');
+  area.style.position = 'fixed';
+  area.style.top = '0';
+  area.style.left = '0';
+  area.style.opacity = '0';
+  doc.body.appendChild(area);
+  try {
+    area.select();
+    return doc.execCommand('copy') === true;
+  } catch {
+    return false;
+  } finally {
+    area.remove();
+  }
+}
+
+/**
+ * Draws the code panel into `panel` and `actions` and opens the connect
+ * page. `openUrl` is the bridge's; its failure is ignored.
+ */
+export function showPairCode({ panel, actions, label, code, verificationUrl, openUrl }) {
+  const doc = panel.ownerDocument;
+  const hint = el('span', { className: 'code-hint' }, COPY_HINT);
+  const chip = el(
+    'div',
+    {
+      className: 'code-chip',
+      role: 'button',
+      tabIndex: 0,
+      'aria-label': `Pairing code ${code} for ${label}. Click to copy.`,
+    },
+    hint,
+    el('span', { className: 'code-text' }, code),
+  );
+  let resetTimer = null;
+
+  async function copyCode() {
+    if (!(await copyText(code, doc))) return; // the code stays on screen to be typed
+    chip.classList.remove('copied');
+    void chip.offsetWidth; // restart the highlight
+    chip.classList.add('copied');
+    hint.textContent = COPIED_HINT;
+    if (resetTimer !== null) clearTimeout(resetTimer);
+    resetTimer = setTimeout(() => {
+      resetTimer = null;
+      chip.classList.remove('copied');
+      hint.textContent = COPY_HINT;
+    }, COPIED_RESET_MS);
+  }
+
+  chip.addEventListener('click', () => { copyCode(); });
+  chip.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === ' ' || event.key === 'Spacebar') {
+      event.preventDefault();
+      copyCode();
+    }
+  });
+
+  const open = () => {
+    if (typeof verificationUrl !== 'string' || verificationUrl === '') return;
+    Promise.resolve()
+      .then(() => openUrl(verificationUrl))
+      .catch(() => {});
+  };
+
+  clear(panel);
+  panel.append(
+    el('div', { className: 'pair-title' },
+      el('h2', {}, `Link ${label}`),
+      el('span', { className: 'pill' }, label)),
+    el('p', { className: 'muted' },
+      'We opened the Connect page in your browser. Sign in with Discord and enter this code:'),
+    chip,
+    el('p', { className: 'muted' }, 'Waiting for you to authorize…'),
+  );
+  clear(actions);
+  actions.append(el('button', { type: 'button', className: 'primary', onclick: open }, 'Reopen Connect page'));
+  open();
+  return { chip, copyCode };
+}

@@ -1,0 +1,42 @@
+// The Add Classic Era flow wired to the daemon and config.json: detection
+// with `detect-wow` (its `era` list), stub files with `init-saved-variables`,
+// and the `classic_era` profile written through the merge patch. The Status
+// view draws the flow's panel from the states it receives.
+
+import { createEraAddFlow } from './era-add-flow.js';
+import { CLASSIC_ERA } from './profiles.js';
+import { watchAllAccountsPatch } from './watch-all-accounts.js';
+
+function firstValue(values) {
+  return Array.isArray(values) && values.length > 0 ? values[0] : undefined;
+}
+
+/** The flow's operations over a bridge (the lib/bridge namespace). */
+export function eraAddOperations(bridge) {
+  return {
+    // A failed run rejects; the flow shows its text.
+    detect: async () => firstValue(await bridge.runDaemon('detect-wow')),
+    initStub: async (path) => {
+      try {
+        return firstValue(await bridge.runDaemon('init-saved-variables', { path }));
+      } catch {
+        return undefined; // that account is not ready
+      }
+    },
+    saveProfile: async (paths) => {
+      let config = null;
+      try {
+        config = await bridge.readConfig();
+      } catch {
+        config = null;
+      }
+      // Only `profiles` changes; a failed write rejects.
+      await bridge.writeConfig(watchAllAccountsPatch(config, CLASSIC_ERA, paths));
+    },
+  };
+}
+
+/** A flow wired to the bridge; `onState` receives every state. */
+export function createEraAddRunner({ bridge, onState }) {
+  return createEraAddFlow({ ...eraAddOperations(bridge), onState });
+}

@@ -1,0 +1,107 @@
+// The Add Classic Era flow wired to the daemon and config.json, over the
+// fake shell: the commands it runs and the configuration it writes.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { createBridge } from '../../src/lib/bridge.js';
+import { createEraAddRunner } from '../../src/lib/era-add-runner.js';
+import { createFakeShellApi } from '../support/fake-shell-api.js';
+
+const era = (account) => `C:\\WoW\\_classic_era_\\WTF\\Account\\${account}\\SavedVariables\\QuorvaneEra.lua`;
+const ANN = 'C:\\WoW\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua';
+
+const DETECT = `[info] scanning C:\\WoW\n${JSON.stringify({
+  candidates: [ANN],
+  entries: [{ path: ANN, fresh: false }],
+  era: [
+    { primary: era('MAIN'), files: { 'QuorvaneEra.lua': true } },
+    { primary: era('ALT'), files: { 'QuorvaneEra.lua': false } },
+  ],
+}, null, 2)}\n`;
+
+function setup({ config, stub = () => ({ ok: true }), detect = () => DETECT, write } = {}) {
+  const state = { config: config === undefined ? null : JSON.stringify(config) };
+  const fake = createFakeShellApi({
+    handlers: {
+      run_daemon: ({ args }) => {
+        if (args[0] === 'detect-wow') return detect(args);
+        if (args[0] === 'init-saved-variables') return JSON.stringify(stub(args[2]));
+        throw `unexpected ${args.join(' ')}`;
+      },
+      read_config: () => state.config,
+      write_config: ({ json }) => {
+        if (write) write(json);
+        state.config = json;
+        return null;
+      },
+    },
+  });
+  const bridge = createBridge({ getShell: () => fake.shell });
+  const states = [];
+  const flow = createEraAddRunner({ bridge, onState: (s) => states.push(s) });
+  return { fake, state, flow, states };
+}
+
+describe('Add Classic Era over the daemon', () => {
+  test('detects without options, stubs the fresh account, writes only profiles.classic_era', async () => {
+    const config = {
+      paired: true,
+      savedVariablesPath: ANN,
+      endpoint: 'https://guild.example',
+      profiles: { anniversary: { savedVariablesPath: ANN, accounts: [{ savedVariablesPath: ANN }], paired: true } },
+    };
+    const { fake, state, flow, states } = setup({ config });
+    await flow.start();
+    assert.equal(states.at(-1).step, 'confirm');
+    await flow.confirm();
+    assert.deepEqual(states.at(-1), { step: 'done', skipped: [] });
+    assert.deepEqual(fake.callsTo('run_daemon').map((c) => c.args.args), [
+      ['detect-wow'],
+      ['init-saved-variables', '--path', era('ALT')],
+    ]);
+    const written = JSON.parse(state.config);
+    assert.deepEqual(written, {
+      ...config,
+      profiles: {
+        anniversary: config.profiles.anniversary,
+        classic_era: {
+          savedVariablesPath: era('MAIN'),
+          accounts: [{ savedVariablesPath: era('MAIN') }, { savedVariablesPath: era('ALT') }],
+          manageAddons: true,
+          modules: {},
+          paired: false,
+        },
+      },
+    });
+    assert.ok(state.config.endsWith('}\n'));
+  });
+
+  test('a failed stub run skips that account; an unreadable config counts as none', async () => {
+    const { state, flow, states } = setup({
+      config: undefined,
+      stub: () => { throw 'init failed'; },
+    });
+    state.config = '{not json';
+    await flow.start();
+    await flow.confirm();
+    assert.deepEqual(states.at(-1), { step: 'done', skipped: [era('ALT')] });
+    assert.deepEqual(Object.keys(JSON.parse(state.config)), ['profiles']);
+  });
+
+  test('a failed detection run and a failed write become the flow error', async () => {
+    const detectFails = setup({ detect: () => { throw 'daemon exited with status 2: bad option'; } });
+    await detectFails.flow.start();
+    assert.deepEqual(detectFails.states.at(-1), { step: 'error', error: 'daemon exited with status 2: bad option' });
+
+    const writeFails = setup({ config: {}, write: () => { throw 'failed to write config.json: disk full (os error 28)'; } });
+    await writeFails.flow.start();
+    await writeFails.flow.confirm();
+    assert.deepEqual(writeFails.states.at(-1), { step: 'error', error: 'failed to write config.json: disk full (os error 28)' });
+  });
+
+  test('a daemon that prints no era list leaves the flow empty', async () => {
+    const { flow, states } = setup({ detect: () => JSON.stringify({ candidates: [ANN] }) });
+    await flow.start();
+    assert.deepEqual(states.at(-1), { step: 'empty' });
+  });
+});

@@ -1,0 +1,62 @@
+#include "platform/uninstall_registration.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/io_error.h"
+
+namespace qz::platform {
+namespace {
+
+// Where the Linux installer writes the registration; the variable lets tests
+// point at a sandbox.
+std::filesystem::path registrationFile() {
+    if (const char* file = std::getenv("QZ_UNINSTALL_REGISTRATION"); file != nullptr && *file != '\0') return file;
+    std::filesystem::path base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
+        base = data;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        base = std::filesystem::path(home) / ".local" / "share";
+    }
+    return base / "quorvane" / "uninstall.json";
+}
+
+UninstallRegistration failed(UninstallRegistration::Failure failure, std::string error) {
+    return {failure, std::move(error), {}};
+}
+
+}  // namespace
+
+UninstallRegistration readUninstallRegistration() {
+    using Failure = UninstallRegistration::Failure;
+    std::ifstream in(registrationFile(), std::ios::binary);
+    if (!in) return failed(Failure::Open, lastOsError().text);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return failed(Failure::Read, lastOsError().text);
+
+    const auto doc = nlohmann::json::parse(bytes.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        return failed(Failure::Read, "the registration file is not a JSON object");
+    }
+    const auto value = doc.find("UninstallString");
+    if (value == doc.end()) return failed(Failure::Read, osError(ENOENT).text);
+    if (value->is_string()) return {Failure::None, {}, value->get<std::string>()};
+    if (value->is_array()) {
+        std::string joined;
+        for (const auto& line : *value) {
+            if (!line.is_string()) return failed(Failure::Read, "the registered value is not text");
+            if (!joined.empty() || &line != &value->front()) joined += '\n';
+            joined += line.get<std::string>();
+        }
+        return {Failure::None, {}, joined};
+    }
+    return failed(Failure::Read, "the registered value is not text");
+}
+
+}  // namespace qz::platform

@@ -1,2 +1,205 @@
-// The page's entry script. The boot decides between the waiting, retirement,
-// wizard and dashboard screens; until it runs, the start-up card stays.
+// The page's entry script: the boot. It asks the guild server whether this
+// install may run, reads the durable setup evidence, and puts one of four
+// screens in the window: the waiting card, the retirement screen, the
+// first-run wizard (window shown) or the dashboard (window left hidden).
+// While the server cannot be reached it checks again every 30 seconds.
+
+import * as bridge from './lib/bridge.js';
+import { alarmTimingsFromQuery } from './lib/alarm-timings.js';
+import { decideBootRoute } from './lib/boot-route.js';
+import { mountDashboard } from './lib/dashboard.js';
+import { ANNIVERSARY } from './lib/profiles.js';
+import { createOwnerFlag, decideRetirementRoute } from './lib/retirement.js';
+import { inferCompleted, readSetupState } from './lib/setup-state.js';
+import { createMachine } from './lib/wizard-machine.js';
+
+const RECHECK_MS = 30000;
+
+const screens = {
+  startup: document.getElementById('startup-status'),
+  wizard: document.getElementById('wizard'),
+  dashboard: document.getElementById('dashboard'),
+  retirement: document.getElementById('retirement'),
+};
+const uninstallButton = document.getElementById('retirement-uninstall');
+
+// Local storage may refuse access; the owner flag then reads as not set.
+const ownerFlag = createOwnerFlag({
+  getItem: (key) => globalThis.localStorage.getItem(key),
+  setItem: (key, value) => globalThis.localStorage.setItem(key, value),
+  removeItem: (key) => globalThis.localStorage.removeItem(key),
+});
+
+// Health-alarm timings: the defaults, unless a test loaded the page with a
+// query asking for shorter ones.
+const alarmTimings = alarmTimingsFromQuery(globalThis.location.search);
+
+const state = {
+  machine: null, // the wizard's step machine, kept for re-entry
+  wizard: null, // the mounted wizard screen's handle
+  dashboard: null, // the mounted dashboard's handle
+  recheckTimer: null,
+  firstBootDone: false,
+};
+
+const show = (...sections) => sections.forEach((section) => { section.hidden = false; });
+const hide = (...sections) => sections.forEach((section) => { section.hidden = true; });
+const ignore = () => {};
+
+function scheduleRecheck() {
+  if (state.recheckTimer !== null) return;
+  state.recheckTimer = setTimeout(() => {
+    state.recheckTimer = null;
+    void boot();
+  }, RECHECK_MS);
+}
+
+function cancelRecheck() {
+  if (state.recheckTimer === null) return;
+  clearTimeout(state.recheckTimer);
+  state.recheckTimer = null;
+}
+
+function unmountDashboard() {
+  const handle = state.dashboard;
+  state.dashboard = null;
+  if (!handle) return;
+  try {
+    handle.unmount();
+  } catch {
+    // A half-gone dashboard is replaced all the same.
+  }
+}
+
+function showWaiting() {
+  hide(screens.wizard, screens.dashboard, screens.retirement);
+  show(screens.startup);
+  bridge.stopCapture().catch(ignore);
+}
+
+function showRetirement() {
+  cancelRecheck();
+  unmountDashboard();
+  hide(screens.startup, screens.wizard, screens.dashboard);
+  show(screens.retirement);
+  bridge.stopCapture().catch(ignore);
+  uninstallButton.disabled = false;
+  uninstallButton.onclick = async () => {
+    uninstallButton.disabled = true;
+    try {
+      await bridge.uninstallZevovevor();
+    } catch {
+      uninstallButton.disabled = false;
+    }
+  };
+  bridge.showWindow().catch(ignore);
+}
+
+function showDashboard() {
+  hide(screens.startup, screens.wizard);
+  show(screens.dashboard);
+  // Idempotent: makes sure capture runs whenever the dashboard is shown.
+  bridge.startCapture().catch(ignore);
+  unmountDashboard();
+  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, alarm: alarmTimings });
+}
+
+/**
+ * The wizard screen, mounted on first use. `enterAt` names the step a
+ * re-entry goes to: the machine is pointed there before mounting, so that a
+ * complete machine does not hand straight back to the dashboard. The boot
+ * shows the window itself, and only for a true first run.
+ */
+async function wizardScreen(enterAt = null) {
+  if (!state.wizard) {
+    // Loaded only when the wizard is needed: a set-up install never shows it.
+    const { mountWizard } = await import('./lib/wizard-screen.js');
+    if (!state.wizard) {
+      if (enterAt) state.machine.goto(enterAt);
+      state.wizard = mountWizard({
+        machine: state.machine,
+        bridge,
+        onFinished: showDashboard,
+        onRetired: () => {
+          ownerFlag.clear();
+          showRetirement();
+        },
+      });
+    }
+  }
+  return state.wizard;
+}
+
+/**
+ * The dashboard's way back into the wizard: to link again (step `pair`,
+ * with `minimal` for the single pair panel) or to change the WoW folder.
+ * A second game never falls into the first-run wizard, which is the default
+ * profile's onboarding.
+ */
+async function onReEnterWizard(step, opts = {}) {
+  unmountDashboard();
+  const profile = opts && opts.profile;
+  const minimal = step === 'pair' && Boolean(opts && opts.minimal);
+  if (!minimal && profile && profile !== ANNIVERSARY) {
+    showDashboard();
+    return;
+  }
+  hide(screens.startup, screens.dashboard, screens.retirement);
+  const wizard = await wizardScreen(step);
+  await wizard.enterWizardAt(step, opts);
+}
+
+async function remoteRetirementState() {
+  try {
+    const answer = await bridge.retirementStatus();
+    return answer && typeof answer === 'object' ? answer.state : 'offline';
+  } catch {
+    return 'offline';
+  }
+}
+
+async function boot() {
+  try {
+    const route = decideRetirementRoute(await remoteRetirementState(), ownerFlag.isSet());
+    if (route.cacheOwner) ownerFlag.set();
+    if (route.view === 'retired') {
+      ownerFlag.clear();
+      showRetirement();
+      return;
+    }
+    if (route.view === 'waiting') {
+      showWaiting();
+      scheduleRecheck();
+      return;
+    }
+    if (route.retry) scheduleRecheck();
+    hide(screens.startup, screens.retirement);
+
+    if (state.firstBootDone) {
+      if (route.view === 'pair') {
+        await bridge.stopCapture().catch(ignore);
+        await onReEnterWizard('pair', { minimal: true }).catch(ignore);
+      }
+      return;
+    }
+
+    const { status, config } = await readSetupState({
+      readStatus: bridge.readStatus,
+      readConfig: bridge.readConfig,
+    });
+    state.machine = createMachine(inferCompleted(status, config));
+    state.firstBootDone = true;
+    if (decideBootRoute(status, config).view === 'dashboard') {
+      showDashboard();
+    } else {
+      hide(screens.dashboard, screens.retirement);
+      await wizardScreen();
+      bridge.showWindow().catch(ignore);
+    }
+  } catch {
+    showWaiting();
+    scheduleRecheck();
+  }
+}
+
+void boot();

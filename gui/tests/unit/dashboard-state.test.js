@@ -1,0 +1,196 @@
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import {
+  VIEWS,
+  addonsDirForProfile,
+  createBackgroundMonitor,
+  deriveBackgroundEffects,
+  firstKnownVersion,
+  shortcutRoute,
+  tabButtonModel,
+  tabStripKey,
+  unsupportedUpdateState,
+  viewFor,
+} from '../../src/lib/dashboard-state.js';
+import { createEscalationSignal } from '../../src/lib/escalation-signal.js';
+import { createHealthAlarm } from '../../src/lib/health-alarm.js';
+
+describe('deriveBackgroundEffects', () => {
+  const none = { recover: false, navigateToStatus: false, trayAttention: null, toast: false };
+  const cases = [
+    ['nothing given', {}, none],
+    ['no act, no sig', { act: undefined, sig: null }, none],
+    ['a silent restart', { act: { recover: true, popup: false } }, { ...none, recover: true }],
+    ['an escalation with a notification', { act: { recover: false, popup: true }, sig: { trayAttention: true, trayChanged: false, toast: true } },
+      { ...none, navigateToStatus: true, toast: true }],
+    ['a flip to attention', { sig: { trayAttention: true, trayChanged: true, toast: false } }, { ...none, trayAttention: true }],
+    ['a flip back', { sig: { trayAttention: false, trayChanged: true, toast: false } }, { ...none, trayAttention: false }],
+    ['attention without a flip makes no call', { sig: { trayAttention: true, trayChanged: false } }, none],
+  ];
+  for (const [name, input, effects] of cases) {
+    test(name, () => {
+      const out = deriveBackgroundEffects(input);
+      assert.deepEqual(out, effects);
+      assert.deepEqual(Object.keys(out).sort(), ['navigateToStatus', 'recover', 'toast', 'trayAttention'],
+        'exactly four fields: none shows, focuses or raises the window');
+    });
+  }
+});
+
+describe('createBackgroundMonitor', () => {
+  const T0 = 1_700_000_000_000;
+  const PAIRED = { paired: true };
+  const healthy = (ms) => ({
+    connected: true, lastSyncAt: Math.floor(ms / 1000) - 10, updatedAt: Math.floor(ms / 1000), daemonVersion: '1.4.2',
+  });
+
+  function monitorAt(clock, alarmOptions = {}) {
+    return createBackgroundMonitor({
+      alarm: createHealthAlarm({ ...alarmOptions, now: clock.now, bootMs: clock.now() }),
+      signal: createEscalationSignal({ now: clock.now }),
+      now: clock.now,
+    });
+  }
+
+  /** Polls every 5 s from the mount for `seconds`, answering the events by time. */
+  function run({ seconds, status = () => null, config = PAIRED, rejectRestart = false, alarm }) {
+    const clock = { ms: T0, now: () => clock.ms };
+    const monitor = monitorAt(clock, alarm);
+    const events = [];
+    for (let t = 0; t <= seconds; t += 5) {
+      clock.ms = T0 + t * 1000;
+      const { effects } = monitor.poll(status(clock.ms), config);
+      if (effects.recover) {
+        events.push([t, 'recover']);
+        if (rejectRestart) monitor.recoveryRejected();
+      }
+      if (effects.navigateToStatus) events.push([t, 'status']);
+      if (effects.trayAttention !== null) events.push([t, `tray ${effects.trayAttention}`]);
+      if (effects.toast) events.push([t, 'notify']);
+    }
+    return { events, monitor };
+  }
+
+  test('the worked timeline of a paired install that stays down', () => {
+    const { events } = run({ seconds: 400 });
+    assert.deepEqual(events, [[0, 'tray true'], [270, 'recover'], [330, 'status'], [330, 'notify']]);
+  });
+
+  test('a rejected silent restart escalates on the next poll', () => {
+    const { events, monitor } = run({ seconds: 300, rejectRestart: true });
+    assert.deepEqual(events, [[0, 'tray true'], [270, 'recover'], [275, 'status'], [275, 'notify']]);
+    assert.equal(monitor.recoveryThrew(), true);
+  });
+
+  test('an ok alarm tone clears the rejected restart', () => {
+    const clock = { ms: T0, now: () => clock.ms };
+    const monitor = monitorAt(clock);
+    monitor.recoveryRejected();
+    monitor.poll(healthy(clock.ms), PAIRED);
+    assert.equal(monitor.recoveryThrew(), false);
+  });
+
+  test('an unpaired install escalates without a restart; the tray stays normal', () => {
+    const { events } = run({ seconds: 300, config: { paired: false } });
+    assert.deepEqual(events, [[270, 'status'], [270, 'notify']]);
+  });
+
+  test('a healthy install makes no call at all; recovery turns the tray off once', () => {
+    assert.deepEqual(run({ seconds: 60, status: healthy }).events, []);
+    const down = T0 + 20_000;
+    const { events } = run({ seconds: 40, status: (ms) => (ms < down ? null : healthy(ms)) });
+    assert.deepEqual(events, [[0, 'tray true'], [20, 'tray false']]);
+  });
+
+  test('the alarm timings are parameters', () => {
+    const { events } = run({ seconds: 40, alarm: { graceMs: 5000, sustainMs: 10000, recoverGraceMs: 10000 } });
+    assert.deepEqual(events, [[0, 'tray true'], [15, 'recover'], [25, 'status'], [25, 'notify']]);
+  });
+
+  test('the tones of the poll are reported', () => {
+    const clock = { ms: T0, now: () => clock.ms };
+    const { tones } = monitorAt(clock).poll(null, null);
+    assert.deepEqual(tones, { dotTone: 'idle', alarmTone: 'idle', alarmError: null, attentionTone: 'ok' });
+  });
+});
+
+describe('shortcutRoute', () => {
+  const cases = [
+    [{ key: '1', ctrlKey: true }, 'status'],
+    [{ key: '5', ctrlKey: true }, 'about'],
+    [{ key: '3', metaKey: true }, 'updates'],
+    [{ key: '6', ctrlKey: true }, null],
+    [{ key: '0', ctrlKey: true }, null],
+    [{ key: '1' }, null],
+    [{ key: '11', ctrlKey: true }, null],
+    [{ key: 'a', ctrlKey: true }, null],
+    [{}, null],
+  ];
+  for (const [event, route] of cases) {
+    test(JSON.stringify(event), () => assert.equal(shortcutRoute(event), route));
+  }
+});
+
+describe('views and tabs', () => {
+  test('the view table in rail order, unknown routes fall back to Status', () => {
+    assert.deepEqual(VIEWS.map((v) => [v.id, v.label, v.icon]), [
+      ['status', 'Status', 'activity'], ['modules', 'Modules', 'puzzle'], ['updates', 'Updates', 'refresh'],
+      ['settings', 'Settings', 'settings'], ['about', 'About', 'info'],
+    ]);
+    assert.equal(viewFor('about').label, 'About');
+    assert.equal(viewFor('nope').id, 'status');
+  });
+
+  test('tab buttons', () => {
+    const anniversary = { id: 'anniversary', label: 'Anniversary (TBC)', configured: true };
+    const era = { id: 'classic_era', label: 'Classic Era', configured: false };
+    assert.deepEqual(tabButtonModel(anniversary, 'anniversary'), {
+      className: 'hd-tab on', selected: true, profile: 'anniversary', title: 'Anniversary (TBC)', text: 'Anniversary (TBC)',
+    });
+    assert.deepEqual(tabButtonModel(era, 'anniversary'), {
+      className: 'hd-tab hd-tab-add', selected: false, profile: 'classic_era', title: 'Set up Classic Era', text: '+ Classic Era',
+    });
+    assert.equal(tabButtonModel({ ...era, configured: true }, 'classic_era').className, 'hd-tab on');
+  });
+
+  test('the strip key changes with the tabs or the selection only', () => {
+    const tabs = [{ id: 'anniversary', label: 'A', configured: true }];
+    assert.equal(tabStripKey(tabs, 'anniversary'), tabStripKey([{ ...tabs[0] }], 'anniversary'));
+    assert.notEqual(tabStripKey(tabs, 'anniversary'), tabStripKey(tabs, 'classic_era'));
+    assert.notEqual(tabStripKey(tabs, 'anniversary'), tabStripKey([{ ...tabs[0], configured: false }], 'anniversary'));
+  });
+});
+
+describe('addonsDirForProfile', () => {
+  const ANNI = 'C:\\WoW\\_anniversary_\\WTF\\Account\\A\\SavedVariables\\Quorvane.lua';
+  const ERA = '/games/wow/_classic_era_/WTF/Account/B/SavedVariables/QuorvaneEra.lua';
+  const config = { savedVariablesPath: ANNI, profiles: { classic_era: { savedVariablesPath: ERA }, broken: 'x' } };
+  const cases = [
+    ['default profile from the config', config, undefined, null, 'C:\\WoW\\_anniversary_\\Interface\\AddOns'],
+    ['anniversary by name', config, 'anniversary', null, 'C:\\WoW\\_anniversary_\\Interface\\AddOns'],
+    ['the folder the wizard remembered wins', config, 'anniversary', 'D:\\Picked\\Interface\\AddOns', 'D:\\Picked\\Interface\\AddOns'],
+    ['another profile never takes the remembered folder', config, 'classic_era', 'D:\\Picked', '/games/wow/_classic_era_/Interface/AddOns'],
+    ['a profile without a slice', config, 'broken', null, null],
+    ['a profile not configured', config, 'retail', null, null],
+    ['no config', null, undefined, null, null],
+    ['a path without WTF', { savedVariablesPath: 'C:\\elsewhere\\file.lua' }, undefined, null, null],
+  ];
+  for (const [name, cfg, profile, remembered, dir] of cases) {
+    test(name, () => assert.equal(addonsDirForProfile(cfg, profile, remembered), dir));
+  }
+});
+
+describe('update check pieces', () => {
+  test('the installed version is the first one known, else "dev"', () => {
+    assert.equal(firstKnownVersion(undefined, '', '  ', '1.4.2', '0.2.69'), '1.4.2');
+    assert.equal(firstKnownVersion(null, 7, undefined), 'dev');
+  });
+
+  test('a shell without an updater', () => {
+    assert.deepEqual(unsupportedUpdateState({ installed: '1.4.2', isDev: true }), {
+      kind: 'unsupported', installed: '1.4.2', isDev: true, title: 'Updates aren’t available in this build',
+      subtitle: 'This copy was built without the updater.', primaryLabel: null, notes: '', date: '',
+    });
+  });
+});

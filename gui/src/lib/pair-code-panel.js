@@ -47,17 +47,17 @@ export async function copyText(text, doc = document) {
  */
 export function showPairCode({ panel, actions, label, code, verificationUrl, openUrl }) {
   const doc = panel.ownerDocument;
-  const hint = el('span', { className: 'code-hint' }, COPY_HINT);
+  const hint = el('span', { class: 'code-hint' }, COPY_HINT);
   const chip = el(
     'div',
     {
-      className: 'code-chip',
+      class: 'code-chip',
       role: 'button',
-      tabIndex: 0,
+      tabindex: 0,
       'aria-label': `Pairing code ${code} for ${label}. Click to copy.`,
     },
     hint,
-    el('span', { className: 'code-text' }, code),
+    el('span', { class: 'code-text' }, code),
   );
   let resetTimer = null;
 
@@ -92,16 +92,16 @@ export function showPairCode({ panel, actions, label, code, verificationUrl, ope
 
   clear(panel);
   panel.append(
-    el('div', { className: 'pair-title' },
+    el('div', { class: 'pair-title' },
       el('h2', {}, `Link ${label}`),
-      el('span', { className: 'pill' }, label)),
-    el('p', { className: 'muted' },
+      el('span', { class: 'pill' }, label)),
+    el('p', { class: 'muted' },
       'We opened the Connect page in your browser. Sign in with Discord and enter this code:'),
     chip,
-    el('p', { className: 'muted' }, 'Waiting for you to authorize…'),
+    el('p', { class: 'muted' }, 'Waiting for you to authorize…'),
   );
   clear(actions);
-  actions.append(el('button', { type: 'button', className: 'primary', onclick: open }, 'Reopen Connect page'));
+  actions.append(el('button', { type: 'button', class: 'primary', onclick: open }, 'Reopen Connect page'));
   open();
   return { chip, copyCode };
 }

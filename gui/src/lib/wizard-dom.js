@@ -6,8 +6,7 @@ export function el(tag, props = {}, ...children) {
   for (const [key, value] of Object.entries(props ?? {})) {
     if (value === undefined || value === null || value === false) continue;
     if (key.startsWith('on') && typeof value === 'function') node.addEventListener(key.slice(2), value);
-    else if (key === 'className') node.className = value;
-    else if (key === 'tabIndex') node.tabIndex = value;
+    else if (key === 'class') node.className = value;
     else node.setAttribute(key, value === true ? '' : String(value));
   }
   for (const child of children.flat()) {

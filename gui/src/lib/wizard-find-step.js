@@ -34,15 +34,15 @@ async function readConfigOrNull(bridge) {
 /** The confirm screen; answers 'confirm' or 'browse'. */
 function confirmWatchAll(view, selection) {
   const note = selectionNote(selection);
-  const list = view.el('ul', { className: 'account-list' },
+  const list = view.el('ul', { class: 'account-list' },
     selection.list.map((entry) => view.el('li', {},
-      view.el('span', { className: 'account-name' }, accountItemText(entry.path)),
-      entry.fresh ? [' ', view.el('span', { className: 'muted' }, '(new)')] : [])));
+      view.el('span', { class: 'account-name' }, accountItemText(entry.path)),
+      entry.fresh ? [' ', view.el('span', { class: 'muted' }, '(new)')] : [])));
   return view.choose({
     heading: 'Found your WoW',
     paragraphs: [
-      { className: 'muted', text: watchSummaryText(selection) },
-      note === null ? null : { className: 'muted note', text: note },
+      { class: 'muted', text: watchSummaryText(selection) },
+      note === null ? null : { class: 'muted note', text: note },
     ],
     content: list,
     buttons: [
@@ -57,7 +57,7 @@ function notAWowFolder(view) {
   const [before, folder, after] = NOT_A_WOW_FOLDER;
   return view.choose({
     heading: 'Find your WoW',
-    content: view.el('p', { className: 'error' }, before, view.el('code', {}, folder), after),
+    content: view.el('p', { class: 'error' }, before, view.el('code', {}, folder), after),
     buttons: [
       { label: 'Browse again…', primary: true, value: 'browse' },
       { label: 'Cancel', value: 'cancel' },

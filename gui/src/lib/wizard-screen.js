@@ -62,7 +62,7 @@ export function mountWizard({
 
   function paragraph(spec) {
     if (!spec) return null;
-    return el('p', { className: spec.className }, spec.text);
+    return el('p', { class: spec.class }, spec.text);
   }
 
   function drawPanel({ heading, paragraphs = [], content = null, buttons = [] }) {
@@ -73,7 +73,7 @@ export function mountWizard({
     for (const button of buttons) {
       actions.append(el('button', {
         type: 'button',
-        className: button.primary ? 'primary' : null,
+        class: button.primary ? 'primary' : null,
         onclick: button.onClick,
       }, button.label));
     }
@@ -99,7 +99,7 @@ export function mountWizard({
     const current = machine.current();
     for (const step of STEPS) {
       stepList.append(el('li', {
-        className: `step step-${machine.status(step)}`,
+        class: `step step-${machine.status(step)}`,
         'data-step': step,
         'aria-current': step === current ? 'step' : null,
       }));
@@ -123,8 +123,8 @@ export function mountWizard({
     const step = machine.current();
     const texts = stepTexts(step, wizardProfileLabel(profile()));
     const failed = machine.status(step) === 'error';
-    const paragraphs = [{ className: 'muted', text: texts.body }];
-    if (failed) paragraphs.push({ className: 'error', text: machine.error(step) });
+    const paragraphs = [{ class: 'muted', text: texts.body }];
+    if (failed) paragraphs.push({ class: 'error', text: machine.error(step) });
     let buttons = [];
     if (failed) {
       buttons = [{ label: 'Retry', primary: true, onClick: () => runStep(step) }];
@@ -145,7 +145,7 @@ export function mountWizard({
     const { skipped } = await runFindStep({ bridge, view, page });
     machine.succeed('detect-wow');
     renderWizard();
-    if (skipped.length > 0) panel.append(el('p', { className: 'error' }, skippedAccountsText(skipped)));
+    if (skipped.length > 0) panel.append(el('p', { class: 'error' }, skippedAccountsText(skipped)));
   }
 
   async function runLink() {
@@ -172,7 +172,7 @@ export function mountWizard({
     if (!result || result.ok !== true) {
       throw (result && (result.status || result.error)) || PAIRING_FAILED;
     }
-    drawPanel({ heading: LINKED_HEADING, paragraphs: [{ className: 'muted', text: LINKED_BODY }] });
+    drawPanel({ heading: LINKED_HEADING, paragraphs: [{ class: 'muted', text: LINKED_BODY }] });
     await sleep(LINKED_PAUSE_MS);
     machine.succeed('pair');
     renderWizard();

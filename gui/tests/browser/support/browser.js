@@ -35,8 +35,9 @@ export function launchBrowser() {
  * - `shell`: the fake shell's options as JavaScript source text (see
  *   `fakeShellInitScript`), e.g. "{ handlers: { read_status: () => null } }".
  * - `storage`: { key: value } put in the origin's local storage before load.
- * - `clock`: { time } installs playwright's fake clock before load, so the
- *   test moves time with `page.clock.runFor(ms)` instead of waiting.
+ * - `clock`: { time } installs playwright's fake clock before load, paused
+ *   at `time`: the page's timers run only when the test moves time with
+ *   `page.clock.runFor(ms)`, never while the test waits.
  * - `path`: the page to open (default "/index.html"); `hash`: appended.
  * - `viewport`: { width, height } (default the app window's 760 by 620).
  * - `context`: an existing context to open the page in (shares storage).
@@ -69,7 +70,12 @@ export async function startPageHarness() {
       }, options.storage);
     }
     await page.addInitScript(fakeShellInitScript(options.shell ?? '{}'));
-    if (options.clock) await page.clock.install(options.clock);
+    if (options.clock) {
+      // Installed a minute early, since the fake clock runs until paused and
+      // can only be paused at a time still to come.
+      await page.clock.install({ ...options.clock, time: options.clock.time - 60000 });
+      await page.clock.pauseAt(options.clock.time);
+    }
     await page.goto(`${server.origin}${options.path ?? '/index.html'}${options.hash ?? ''}`, {
       waitUntil: options.waitUntil ?? 'load',
     });

@@ -1,0 +1,79 @@
+// Fake shell options (as page-side source text) that answer like a host
+// with a daemon: the retirement answer, status.json, config.json and the
+// profile manifest come from `globalThis.__sim` inside the page, so a test
+// changes them mid-run with page.evaluate(() => { __sim.status = ... }).
+//
+// __sim fields: retirement ("owner" | "retired" | "unpaired" | "offline" |
+// "fail"), status and config (objects, raw text, or null for no file),
+// manifest (the profile-manifest answer or null), startCaptureError and
+// uninstallError (error texts, or null to succeed).
+
+export function scriptedDaemonShell({
+  retirement = 'owner',
+  status = null,
+  config = null,
+  manifest = null,
+  extraHandlers = '',
+  options = '',
+} = {}) {
+  const sim = { retirement, status, config, manifest, startCaptureError: null, uninstallError: null };
+  return `{
+  handlers: (() => {
+    const sim = globalThis.__sim = ${JSON.stringify(sim)};
+    const text = (value) => (value === null || value === undefined ? '' : typeof value === 'string' ? value : JSON.stringify(value));
+    return {
+      run_daemon: ({ args }) => {
+        switch (args[0]) {
+          case 'retirement-status':
+            if (sim.retirement === 'fail') throw 'failed to launch daemon: program not found';
+            if (sim.retirement === 'offline') return 'warn: guild server unreachable\\n';
+            return 'info: asking the guild server\\n' + JSON.stringify({ state: sim.retirement, profiles: {} }) + '\\n';
+          case 'profile-manifest':
+            return text(sim.manifest);
+          case 'purge':
+            return JSON.stringify({ ok: true, removed: [] });
+          default:
+            return JSON.stringify({ ok: true });
+        }
+      },
+      run_pair: () => null,
+      read_status: () => text(sim.status),
+      read_config: () => text(sim.config),
+      write_config: ({ json }) => { sim.config = JSON.parse(json); return null; },
+      start_capture: () => { if (sim.startCaptureError) throw sim.startCaptureError; return null; },
+      stop_capture: () => null,
+      show_window: () => null,
+      hide_window: () => null,
+      set_tray_attention: () => null,
+      open_url: () => null,
+      is_dev_build: () => true,
+      uninstall_zevovevor: () => new Promise((resolve, reject) => {
+        sim.finishUninstall = () => (sim.uninstallError ? reject(sim.uninstallError) : resolve(null));
+      }),
+      ${extraHandlers}
+    };
+  })(),
+  ${options}
+}`;
+}
+
+/** A paired install's config.json. */
+export const PAIRED_CONFIG = Object.freeze({
+  paired: true,
+  savedVariablesPath: 'C:\\WoW\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua',
+});
+
+/** A healthy status.json written `ageSec` seconds before `nowMs`. */
+export function healthyStatus(nowMs, { ageSec = 0, ...fields } = {}) {
+  const now = Math.floor(nowMs / 1000);
+  return {
+    daemonVersion: '1.4.2',
+    addonVersion: '1.4.0',
+    connected: true,
+    lastSyncAt: now - ageSec - 5,
+    updatedAt: now - ageSec,
+    lastError: null,
+    eventsSyncedTotal: 12,
+    ...fields,
+  };
+}

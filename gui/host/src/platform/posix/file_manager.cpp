@@ -85,10 +85,13 @@ std::optional<std::string> revealInFileManager(const fs::path& item) {
     absolute = withoutTrailingSeparator(absolute);
     if (fileManagerOnBus()) {
         const std::string name(kFileManagerName);
-        const auto launched = posix::launchDetached({"dbus-send", "--session", "--type=method_call",
-                                                     "--dest=" + name, "/org/freedesktop/FileManager1",
-                                                     name + ".ShowItems", "array:string:" + fileUri(absolute),
-                                                     "string:"});
+        // dbus-send stays until the file manager answers: a caller that
+        // leaves early would cancel a file manager the bus is still starting.
+        const auto launched = posix::launchDetached(
+            {"dbus-send", "--session", "--print-reply", "--reply-timeout=60000", "--type=method_call",
+             "--dest=" + name, "/org/freedesktop/FileManager1", name + ".ShowItems",
+             "array:string:" + fileUri(absolute), "string:"},
+            posix::Output::Discarded);
         if (!launched) return std::nullopt;
     }
     // No file manager that selects items: show the folder that holds it.

@@ -62,12 +62,20 @@ int waitForExit(pid_t pid) {
 
 }  // namespace
 
-std::optional<std::string> launchDetached(const std::vector<std::string>& argv) {
+std::optional<std::string> launchDetached(const std::vector<std::string>& argv, Output output) {
     if (argv.empty()) return launchErrorText(ENOENT);
     SpawnAttr attr(true);
     auto args = argvPointers(argv);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output == Output::Discarded) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], nullptr, attr.get(), args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], &actions, attr.get(), args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return launchErrorText(rc);
     std::thread([pid] { waitForExit(pid); }).detach();
     return std::nullopt;

@@ -8,10 +8,15 @@
 
 namespace qz::platform::posix {
 
-// Starts the program in a session of its own with the host's standard
-// handles and does not wait for it; a detached thread reaps it when it
-// exits. Answers the launch error's text, or nullopt once it has started.
-std::optional<std::string> launchDetached(const std::vector<std::string>& argv);
+enum class Output {
+    Inherited,  // the host's own standard handles
+    Discarded,  // standard input, output and error on /dev/null
+};
+
+// Starts the program in a session of its own and does not wait for it; a
+// detached thread reaps it when it exits. Answers the launch error's text,
+// or nullopt once it has started.
+std::optional<std::string> launchDetached(const std::vector<std::string>& argv, Output output = Output::Inherited);
 
 struct CapturedRun {
     bool started = false;

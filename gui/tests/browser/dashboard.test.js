@@ -1,0 +1,376 @@
+// The dashboard shell in a real browser with the fake shell: the poll and
+// its background effects on an injected clock, the game tabs, the router,
+// the keyboard, the toast, the actions, and text never taken as markup.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { startPageHarness } from './support/browser.js';
+import { BLANK_PATH } from './support/static-server.js';
+import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
+
+const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
+const SHORT_ALARM = '?alarm-grace-ms=0&alarm-sustain-ms=10000&alarm-recover-grace-ms=10000';
+
+let harness;
+before(async () => { harness = await startPageHarness(); });
+after(async () => { await harness?.close(); });
+
+const count = async (app, command) => (await app.callsTo(command)).length;
+const title = (page) => page.locator('.pane-hd h1').textContent();
+const hash = (page) => page.evaluate(() => location.hash);
+// A status written "now" by the page's own (fake) clock.
+const setHealthy = (page) => page.evaluate(() => {
+  const now = Math.floor(Date.now() / 1000);
+  __sim.status = { daemonVersion: '1.4.2', connected: true, lastSyncAt: now - 5, updatedAt: now, lastError: null };
+});
+const markView = (page) => page.evaluate(() => { document.querySelector('.pane-body .view').dataset.marked = '1'; });
+const viewIsMarked = (page) => page.evaluate(() => document.querySelector('.pane-body .view')?.dataset.marked === '1');
+
+/** The app booted to its dashboard. */
+async function openDashboard({ query = '', hashPart = '', ...sim } = {}) {
+  const app = await harness.openPage({
+    shell: scriptedDaemonShell({ retirement: 'owner', config: PAIRED_CONFIG, ...sim }),
+    path: `/index.html${query}`,
+    hash: hashPart,
+    clock: { time: T0 },
+  });
+  await app.page.clock.runFor(10);
+  await app.page.waitForSelector('#dashboard .shell');
+  return app;
+}
+
+describe('the poll and its background effects', () => {
+  test('a lost daemon: tray on a flip, silent restart, Status and one notification; never the window', async () => {
+    const app = await openDashboard({ query: SHORT_ALARM, hashPart: '#/about', status: healthyStatus(T0) });
+    try {
+      const { page } = app;
+      assert.equal(await count(app, 'read_config'), 2, 'the boot read and the poll at mount');
+      await page.clock.runFor(15000);
+      assert.equal(await count(app, 'read_config'), 5, 'one poll every 5 s');
+      assert.equal(await count(app, 'set_tray_attention'), 0, 'a healthy install makes no tray call');
+      assert.equal(await page.locator('.rail-dot').getAttribute('class'), 'rail-dot tone-ok');
+      assert.equal(await page.locator('.hd-dot').getAttribute('class'), 'hd-dot tone-ok');
+
+      await page.evaluate(() => { __sim.status = null; });  // status.json gone
+      await page.clock.runFor(5000);                          // 20 s: episode begins
+      assert.deepEqual((await app.callsTo('set_tray_attention')).map((c) => c.args), [{ on: true }]);
+      assert.equal(await page.locator('.rail-dot').getAttribute('class'), 'rail-dot tone-idle');
+      assert.equal(await count(app, 'start_capture'), 1, 'only the dashboard start so far');
+      await page.clock.runFor(10000);                         // 30 s: sustained
+      assert.equal(await count(app, 'start_capture'), 2, 'one silent restart');
+      assert.equal(await hash(page), '#/about');
+      await page.clock.runFor(10000);                         // 40 s: recover grace over
+      assert.equal(await hash(page), '#/status');
+      assert.equal(await title(page), 'Status');
+      const notes = await page.evaluate(() => __quorvaneFakeShell.notifications);
+      assert.deepEqual(notes, [{ title: 'Quorvane Zevovevor',
+        body: 'Lost connection to the guild — click the tray icon when you\'re out of danger.' }]);
+      await page.clock.runFor(20000);
+      assert.equal(await count(app, 'set_tray_attention'), 1, 'no repeat while the state holds');
+      assert.equal((await page.evaluate(() => __quorvaneFakeShell.notifications)).length, 1);
+
+      await setHealthy(page);
+      await page.clock.runFor(5000);
+      assert.deepEqual((await app.callsTo('set_tray_attention')).map((c) => c.args), [{ on: true }, { on: false }]);
+
+      // A second episode within 15 minutes: Status again, but no second notification.
+      await page.evaluate(() => { location.hash = '#/settings'; __sim.status = null; });
+      await page.clock.runFor(30000);
+      assert.equal(await hash(page), '#/status');
+      assert.equal(await count(app, 'start_capture'), 3);
+      assert.equal((await page.evaluate(() => __quorvaneFakeShell.notifications)).length, 1);
+      assert.equal(await count(app, 'show_window'), 0, 'the poll never shows the window');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a rejected silent restart escalates on the next poll', async () => {
+    const app = await openDashboard({ query: SHORT_ALARM, status: null });
+    try {
+      await app.page.evaluate(() => { __sim.startCaptureError = 'failed to start capture: program not found'; });
+      await app.page.clock.runFor(10000);
+      assert.equal(await count(app, 'start_capture'), 2);
+      assert.equal((await app.page.evaluate(() => __quorvaneFakeShell.notifications)).length, 0);
+      await app.page.clock.runFor(5000);
+      assert.equal((await app.page.evaluate(() => __quorvaneFakeShell.notifications)).length, 1);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('game tabs', () => {
+  test('tabs appear with profiles, select on click, and snap back when profiles go away', async () => {
+    const app = await openDashboard({ status: healthyStatus(T0) });
+    const { page } = app;
+    try {
+      assert.equal(await page.locator('.hd-tabs').isHidden(), true, 'no profiles, no strip');
+      await page.evaluate(() => {
+        __sim.config = { ...__sim.config, profiles: { anniversary: { paired: true } } };
+        __sim.manifest = { profiles: [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }] };
+      });
+      await page.clock.runFor(5000);
+      const tabs = () => page.locator('.hd-tab').evaluateAll((nodes) => nodes.map((n) => ({
+        text: n.textContent, cls: n.className, selected: n.getAttribute('aria-selected'), title: n.title, profile: n.dataset.profile })));
+      assert.deepEqual(await tabs(), [
+        { text: 'Anniversary (TBC)', cls: 'hd-tab on', selected: 'true', title: 'Anniversary (TBC)', profile: 'anniversary' },
+        { text: '+ Classic Era', cls: 'hd-tab hd-tab-add', selected: 'false', title: 'Set up Classic Era', profile: 'classic_era' },
+      ]);
+      const manifestRuns = async () => (await app.callsTo('run_daemon')).filter((c) => c.args.args[0] === 'profile-manifest').length;
+      const runs = await manifestRuns();
+      await page.clock.runFor(10000);
+      assert.equal(await manifestRuns(), runs, 'the manifest is read until known, then never again');
+
+      await markView(page);
+      const before = await hash(page);
+      await page.locator('.hd-tab[data-profile="classic_era"]').click();
+      assert.equal(await page.locator('.hd-tab.on').getAttribute('data-profile'), 'classic_era');
+      assert.equal(await viewIsMarked(page), false, 'the active view was mounted again');
+      assert.equal(await hash(page), before, 'a tab switch never changes the hash');
+      await markView(page);
+      await page.locator('.hd-tab[data-profile="classic_era"]').click();
+      assert.equal(await viewIsMarked(page), true, 'clicking the selected tab does nothing');
+
+      await page.evaluate(() => { __sim.config = { ...__sim.config, profiles: undefined }; });
+      await page.clock.runFor(5000);
+      assert.equal(await page.locator('.hd-tabs').isHidden(), true);
+      assert.equal(await viewIsMarked(page), false, 'the snap back to anniversary re-mounted the view');
+      await page.evaluate(() => { __sim.config = { ...__sim.config, profiles: { anniversary: { paired: true } } }; });
+      await page.clock.runFor(5000);
+      assert.equal(await page.locator('.hd-tab.on').getAttribute('data-profile'), 'anniversary');
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('routing and keyboard', () => {
+  test('hash rules: capitals and a query, rail clicks, unknown routes, back', async () => {
+    const app = await openDashboard({ hashPart: '#/Updates?x=1', status: healthyStatus(T0) });
+    const { page } = app;
+    try {
+      assert.equal(await title(page), 'Updates');
+      assert.equal(await page.locator('.rail-item.on').getAttribute('data-id'), 'updates');
+      assert.equal(await page.locator('.pane-body > .view').getAttribute('class'), 'view view-updates');
+
+      await page.locator('.rail-item[data-id="modules"]').click();
+      assert.equal(await hash(page), '#/modules');
+      assert.equal(await title(page), 'Modules');
+      assert.equal(await page.locator('.rail-item[aria-current="page"]').getAttribute('data-id'), 'modules');
+      await markView(page);
+      await page.locator('.rail-item[data-id="modules"]').click();
+      assert.equal(await viewIsMarked(page), true, 'navigating to the route showing does nothing');
+
+      await page.evaluate(() => { location.hash = '#/nowhere'; });
+      await page.waitForFunction(() => document.querySelector('.pane-hd h1').textContent === 'Status');
+      assert.equal(await page.locator('.rail-item.on').getAttribute('data-id'), 'status');
+      await page.goBack();
+      await page.waitForFunction(() => document.querySelector('.pane-hd h1').textContent === 'Modules');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('Ctrl+1..5 and Command+digit pick the view; other digits do nothing', async () => {
+    const app = await openDashboard({ status: healthyStatus(T0) });
+    const { page } = app;
+    try {
+      await page.evaluate(() => {
+        window.__prevented = [];
+        window.addEventListener('keydown', (e) => window.__prevented.push([e.key, e.defaultPrevented]));
+      });
+      const cases = [['Control+5', 'About'], ['Control+6', 'About'], ['Control+0', 'About'], ['5', 'About'],
+        ['Control+1', 'Status'], ['Control+4', 'Settings'], ['Meta+3', 'Updates'], ['Control+2', 'Modules']];
+      for (const [keys, expected] of cases) {
+        await page.keyboard.press(keys);
+        await page.waitForFunction((t) => document.querySelector('.pane-hd h1').textContent === t, expected);
+        assert.equal(await title(page), expected, keys);
+      }
+      const prevented = Object.fromEntries(await page.evaluate(() => window.__prevented));
+      assert.equal(prevented['5'], false, 'a plain digit keeps its default');
+      assert.equal(prevented['6'], false);
+      assert.equal(prevented['4'], true);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('the shell mounted on its own', () => {
+  /** A blank page with the fake shell and a dashboard mounted into a div. */
+  async function mountAlone(sim = {}) {
+    const app = await harness.openPage({
+      shell: scriptedDaemonShell({ retirement: 'owner', ...sim }),
+      path: BLANK_PATH,
+      clock: { time: T0 },
+    });
+    await app.page.evaluate(async () => {
+      const { mountDashboard } = await import('/lib/dashboard.js');
+      const root = document.body.appendChild(document.createElement('div'));
+      window.__reentries = [];
+      window.__dash = mountDashboard(root, { onReEnterWizard: (...args) => window.__reentries.push(args) });
+    });
+    await app.page.clock.runFor(10);
+    return app;
+  }
+
+  test('the toast: a newer one replaces the older and stays 4.2 s from its own call', async () => {
+    const app = await mountAlone();
+    const { page } = app;
+    try {
+      const toast = page.locator('.toast');
+      await page.evaluate(() => __dash.ctx.toast('Add-ons reinstalled'));
+      assert.equal(await toast.getAttribute('class'), 'toast tone-ok');
+      assert.equal(await toast.locator('svg').getAttribute('class'), 'ic ic-circleCheck');
+      await page.clock.runFor(3000);
+      await page.evaluate(() => __dash.ctx.toast('<b id="inj">Could not save</b>', 'err'));
+      assert.equal(await toast.getAttribute('class'), 'toast tone-err');
+      assert.equal(await toast.locator('svg').getAttribute('class'), 'ic ic-alert');
+      assert.equal(await toast.textContent(), '<b id="inj">Could not save</b>', 'the message is text');
+      assert.equal(await page.locator('#inj').count(), 0);
+      await page.clock.runFor(3000);
+      assert.equal(await toast.isVisible(), true, 'still up 6 s after the first toast');
+      await page.clock.runFor(1250);
+      assert.equal(await toast.isHidden(), true);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('text from the daemon and the config is never markup', async () => {
+    const evil = '<img src="x" onerror="window.__pwned = 1">Era';
+    const app = await mountAlone({
+      status: { daemonVersion: '1.4.2', profiles: { '<i>odd</i>': {} } },
+      config: { paired: true, profiles: { anniversary: { paired: true } } },
+      manifest: { profiles: [{ id: 'classic_era', displayName: evil }] },
+    });
+    const { page } = app;
+    try {
+      const texts = await page.locator('.hd-tab').allTextContents();
+      assert.deepEqual(texts, ['Anniversary (TBC)', `+ ${evil}`, '+ <i>odd</i>']);
+      assert.equal(await page.locator('.hd-tabs img, .hd-tabs i').count(), 0);
+      assert.equal(await page.evaluate(() => window.__pwned), undefined);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('actions: re-pair, profile repair, AddOns folder, reinstall, uninstall', async () => {
+    const app = await mountAlone({ config: PAIRED_CONFIG, status: healthyStatus(T0) });
+    const { page } = app;
+    try {
+      const reentries = await page.evaluate(() => {
+        __dash.ctx.actions.rePair('classic_era');
+        __dash.ctx.actions.rePair('anniversary');
+        __dash.ctx.actions.rePair();
+        return window.__reentries;
+      });
+      assert.deepEqual(reentries, [['pair', { minimal: true, profile: 'classic_era' }],
+        ['pair', { minimal: true }], ['pair', { minimal: true }]]);
+
+      await markView(page);
+      await page.evaluate(() => __dash.ctx.actions.openProfileRepair({ browse: true }));
+      assert.equal(await viewIsMarked(page), false, 'Status is mounted again to take the request');
+      assert.deepEqual(await page.evaluate(() => [__dash.ctx.takeRepairRequest(), __dash.ctx.takeRepairRequest()]),
+        [{ browse: true, requestedAt: T0 + 10 }, null]);
+      await page.evaluate(() => { location.hash = '#/about'; });
+      await page.waitForFunction(() => location.hash === '#/about');
+      await page.evaluate(() => __dash.ctx.actions.openProfileRepair());
+      await page.waitForFunction(() => location.hash === '#/status');
+      assert.deepEqual(await page.evaluate(() => __dash.ctx.takeRepairRequest().browse), false);
+
+      assert.equal(await page.evaluate(() => __dash.ctx.resolveAddonsDir()), 'C:\\WoW\\_anniversary_\\Interface\\AddOns');
+      assert.equal(await page.evaluate(() => __dash.ctx.resolveAddonsDir('classic_era')), null);
+      const reinstall = await page.evaluate(() => __dash.ctx.actions.reinstallAddons());
+      assert.deepEqual(reinstall, [{ ok: true }]);
+      const installArgs = (await app.callsTo('run_daemon')).map((c) => c.args.args).find((a) => a[0] === 'install-addons');
+      assert.deepEqual(installArgs, ['install-addons', '--addons-dir', 'C:\\WoW\\_anniversary_\\Interface\\AddOns']);
+      await page.evaluate(() => { window.__addonsDir = '/picked/Interface/AddOns'; });
+      assert.equal(await page.evaluate(() => __dash.ctx.resolveAddonsDir('anniversary')), '/picked/Interface/AddOns');
+      await page.evaluate(() => { delete window.__addonsDir; __sim.config = null; });
+      assert.equal(await page.evaluate(() => __dash.ctx.actions.reinstallAddons().then(() => 'ok', (e) => e)),
+        'WoW folder not set yet');
+
+      const uninstall = await page.evaluate(() => __dash.ctx.actions.uninstall());
+      assert.deepEqual(uninstall, [{ ok: true, removed: [] }]);
+      const order = (await page.evaluate(() => __quorvaneFakeShell.calls.map((c) => c.args?.args?.[0] ?? c.command)))
+        .filter((c) => c === 'stop_capture' || c === 'purge');
+      assert.deepEqual(order, ['stop_capture', 'purge']);
+      assert.equal(await page.evaluate(() => __dash.ctx.installUpdate().then(() => 'ok', (e) => e)), 'no update available');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('the update state without an updater, and unmount', async () => {
+    const app = await mountAlone({ config: PAIRED_CONFIG, status: healthyStatus(T0) });
+    const { page } = app;
+    try {
+      await page.waitForFunction(() => __dash.ctx.getUpdate().kind !== 'unknown');
+      const state = await page.evaluate(() => __dash.ctx.getUpdate());
+      assert.equal(state.kind, 'unsupported');
+      assert.equal(state.installed, '1.4.2');
+      assert.equal(state.isDev, true);
+      assert.equal(await page.locator('.rail-pip').getAttribute('class'), 'rail-pip');
+
+      // Subscribers are a set; a throwing one stops neither the poll nor the others.
+      await page.evaluate(() => {
+        window.__got = [];
+        const cb = (status) => window.__got.push(status?.daemonVersion);
+        __dash.ctx.onStatus(() => { throw new Error('a broken view'); });
+        __dash.ctx.onStatus(cb);
+        __dash.ctx.onStatus(cb);
+        window.__cb = cb;
+      });
+      await page.clock.runFor(10000);
+      assert.deepEqual(await page.evaluate(() => window.__got), ['1.4.2', '1.4.2']);
+      await page.evaluate(() => __dash.ctx.offStatus(window.__cb));
+      await page.clock.runFor(5000);
+      assert.equal((await page.evaluate(() => window.__got)).length, 2, 'left the poll');
+
+      await page.evaluate(() => __dash.unmount());
+      const reads = await count(app, 'read_status');
+      await page.clock.runFor(20000);
+      assert.equal(await count(app, 'read_status'), reads, 'no poll after unmount');
+      await page.keyboard.press('Control+5');
+      assert.equal(await hash(page), '', 'no shortcut after unmount');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('the element builder', () => {
+  test('attributes, listeners, text and children', async () => {
+    const app = await harness.openPage({ path: BLANK_PATH });
+    try {
+      const out = await app.page.evaluate(async () => {
+        const { el, clear } = await import('/lib/dom.js');
+        let clicks = 0;
+        const node = el('div', {
+          class: 'a b', id: 'x', hidden: true, disabled: false, title: null, 'data-n': 3,
+          dataset: { profile: 'classic_era' }, onclick: () => { clicks += 1; }, text: 'ignored by children?',
+        });
+        const withKids = el('p', {}, 'one', 2, null, false, [el('b', { text: '<i>3</i>' }), ['nested']], undefined);
+        const marked = el('span', { html: '<em>ok</em>' });
+        node.click();
+        const html = [node.outerHTML, withKids.outerHTML, marked.innerHTML];
+        clear(withKids);
+        return { html, clicks, left: withKids.childNodes.length, same: clear(marked) === marked };
+      });
+      assert.deepEqual(out.html, [
+        '<div class="a b" id="x" hidden="" data-n="3" data-profile="classic_era">ignored by children?</div>',
+        '<p>one2<b>&lt;i&gt;3&lt;/i&gt;</b>nested</p>',
+        '<em>ok</em>',
+      ]);
+      assert.equal(out.clicks, 1);
+      assert.equal(out.left, 0);
+      assert.equal(out.same, true);
+    } finally {
+      await app.close();
+    }
+  });
+});

@@ -5,6 +5,9 @@
 #include "core/pairing.h"
 #include "core/run_daemon.h"
 #include "core/file_commands.h"
+#include "core/manifest_fetch.h"
+#include "core/open_url.h"
+#include "core/uninstall.h"
 
 namespace qz::core {
 
@@ -26,6 +29,12 @@ void registerCoreCommands(Dispatcher& d, const HostServices& services) {
     d.setHandler("start_capture", syncHandler([services](const Json&) { return startCapture(services); }));
     d.setHandler("stop_capture", syncHandler([](const Json&) { return stopCapture(); }));
     registerFileCommands(d);
+    d.setHandler("open_url", syncHandler([](const Json& args) { return openUrl(args.at("url").get<std::string>()); }));
+    d.setHandler("fetch_latest_manifest", syncHandler([](const Json&) {
+        const auto manifest = fetchLatestManifest();
+        return manifest.ok() ? CommandResult::success(manifest.value()) : CommandResult::failure(manifest.error());
+    }));
+    d.setHandler("uninstall_zevovevor", syncHandler([services](const Json&) { return uninstallZevovevor(services); }));
     d.setHandler("is_dev_build", syncHandler([](const Json&) { return CommandResult::success(isDevBuild()); }));
 }
 

@@ -103,3 +103,19 @@ TEST(OpenUrl, MissingOpenerIsReportedAsTheFailure) {
 }
 
 }  // namespace
+
+#include "core/command_handlers.h"
+
+namespace {
+
+TEST(OpenUrl, IsACoreCommand) {
+    qz::core::Dispatcher dispatcher;
+    qz::core::registerCoreCommands(dispatcher, {});
+    qz::core::CommandResult answer = qz::core::CommandResult::success();
+    ASSERT_TRUE(dispatcher.dispatch("open_url", {{"url", "javascript:alert(1)"}},
+                                    [&](qz::core::CommandResult r) { answer = std::move(r); }));
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error, "open_url: rejected non-http(s) URL");
+}
+
+}  // namespace

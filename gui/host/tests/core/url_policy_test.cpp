@@ -15,15 +15,8 @@ struct Case {
     UrlVerdict verdict;
 };
 
-class UrlPolicy : public ::testing::TestWithParam<Case> {};
-
-TEST_P(UrlPolicy, JudgesLikeAWhatwgParser) {
-    EXPECT_EQ(judgeUrl(GetParam().input), GetParam().verdict) << GetParam().input;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UrlPolicy,
-    ::testing::Values(
+TEST(UrlPolicy, JudgesLikeAWhatwgParser) {
+    const std::vector<Case> cases = {
         // Web addresses, including capitals and the forms browsers repair.
         Case{"https://guild.example/connect?code=ABCD-1234#top", UrlVerdict::Openable},
         Case{"HTTP://GUILD.EXAMPLE/", UrlVerdict::Openable},
@@ -78,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"file://exa mple/", UrlVerdict::Unparseable},
         // Internationalised hosts need the IDNA tables: refused.
         Case{"https://b\xC3\xBC" "cher.example/", UrlVerdict::Unparseable},
-        Case{"https://xn--bcher-kva.example/", UrlVerdict::Unparseable}));
+        Case{"https://xn--bcher-kva.example/", UrlVerdict::Unparseable},
+    };
+    for (const auto& c : cases) EXPECT_EQ(judgeUrl(c.input), c.verdict) << c.input;
+}
 
 }  // namespace

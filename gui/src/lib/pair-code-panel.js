@@ -3,7 +3,7 @@
 // copies itself, and a way to reopen the connect page. Used by the wizard's
 // link step and by the minimal re-pair panel.
 
-import { el, clear } from './wizard-dom.js';
+import { el, clear } from './dom.js';
 
 export const COPY_HINT = 'Click to copy';
 export const COPIED_HINT = 'Copied!';

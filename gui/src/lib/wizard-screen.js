@@ -3,7 +3,7 @@
 // Every side effect goes through the bridge it is given.
 
 import { addonsDirFromCandidate } from './daemon-client.js';
-import { el, clear } from './wizard-dom.js';
+import { el, clear } from './dom.js';
 import { showPairCode } from './pair-code-panel.js';
 import { runFindStep } from './wizard-find-step.js';
 import { DONE, STEPS } from './wizard-machine.js';

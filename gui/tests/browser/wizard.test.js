@@ -303,6 +303,8 @@ describe('the pairing code chip', () => {
       }
     }, clipboard);
     await clickButton(page, 'Link Anniversary (TBC)');
+    // The code arrives on a timer of the paused clock once run_pair has run.
+    await page.waitForFunction(() => globalThis.__quorvaneFakeShell.callsTo('run_pair').length === 1);
     await page.clock.runFor(10);
     await page.waitForSelector('.code-chip');
     return handle;

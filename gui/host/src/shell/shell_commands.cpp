@@ -1,6 +1,7 @@
 #include "shell/shell_commands.h"
 
 #include "core/command_handlers.h"
+#include "shell/dialog_commands.h"
 #include "shell/tray.h"
 #include "shell/window_routines.h"
 
@@ -8,7 +9,6 @@ namespace qz::shell {
 
 void registerShellCommands(core::Dispatcher& d, WindowRoutines& windows, const std::unique_ptr<Tray>& tray,
                            QWidget* dialogParent) {
-    (void)dialogParent;
     using core::CommandResult;
     using core::Json;
     d.setHandler("show_window", core::syncHandler([&windows](const Json&) {
@@ -24,6 +24,7 @@ void registerShellCommands(core::Dispatcher& d, WindowRoutines& windows, const s
         if (tray) tray->setAttention(args.at("on").get<bool>());
         return CommandResult::success();
     }));
+    registerDialogCommands(d, dialogParent);
 }
 
 }  // namespace qz::shell

@@ -1,6 +1,7 @@
 #pragma once
 // The host commands that the shell itself answers: show_window, hide_window
-// and set_tray_attention. All three run on the UI thread and answer null.
+// and set_tray_attention (on the UI thread, always null), and the two dialog
+// commands, whose dialogs belong to `dialogParent`.
 
 #include <memory>
 

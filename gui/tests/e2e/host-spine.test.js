@@ -17,7 +17,14 @@ const mainWindowOf = async (app) => waitFor(async () => (await windowsOf(app.hos
 
 describe('a fresh start', () => {
   let app;
-  before(async () => { app = await startApp(); });
+  before(async () => {
+    // The guild server is unreachable and no owner flag is cached: the page
+    // waits on its start-up card and leaves the window hidden, so every
+    // change of visibility below is the host's own doing.
+    const sandbox = makeSandbox();
+    writeDataFile(sandbox, 'sim.json', JSON.stringify({ retirement: 'offline' }));
+    app = await startApp({ sandbox });
+  });
   after(async () => { await app.stop(); });
 
   test('starts hidden with the tray icon, its tooltip and menu', async () => {

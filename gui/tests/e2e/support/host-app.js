@@ -100,6 +100,17 @@ export function launchHost(sandbox, busAddress, { debugPort, env = {}, binary = 
   return { child, exited, output: () => output };
 }
 
+// Ends a capture supervisor the test's host started in this sandbox (its pid
+// is the first field of capture.lock), so no daemon outlives its test.
+export function stopSandboxCapture(sandbox) {
+  try {
+    const pid = Number(fs.readFileSync(path.join(sandbox.dataFolder, 'capture.lock'), 'utf8').split(':')[0]);
+    if (pid > 0) process.kill(pid, 'SIGTERM');
+  } catch {
+    // no lock, or its process is already gone
+  }
+}
+
 // A whole running app: private bus, tray watcher, notification server, the
 // host, its tray item and its page.
 export async function startApp({ sandbox = makeSandbox(), env = {}, withPage = true } = {}) {
@@ -119,6 +130,7 @@ export async function startApp({ sandbox = makeSandbox(), env = {}, withPage = t
       await host.exited;
       clearTimeout(timer);
     }
+    stopSandboxCapture(sandbox);
     await bus.stop();
     fs.rmSync(sandbox.root, { recursive: true, force: true });
   };

@@ -1,0 +1,132 @@
+// The daemon runner through the real host and the simulated daemon: one-shot
+// runs, the pairing stream, capture start and stop, and a hung subcommand
+// that never freezes the window or the tray.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { invokeFromPage, startApp, waitFor, windowVisible, writeDataFile } from './support/host-app.js';
+
+const lockPid = (app) => {
+  try {
+    return Number(fs.readFileSync(path.join(app.sandbox.dataFolder, 'capture.lock'), 'utf8').split(':')[0]);
+  } catch {
+    return 0;
+  }
+};
+const alive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// Collects pair://line and pair://done in the page, in arrival order.
+const listenForPairing = (page) => page.evaluate(async () => {
+  globalThis.__pairEvents = [];
+  const shell = globalThis.quorvaneShell;
+  await shell.event.listen('pair://line', (e) => globalThis.__pairEvents.push(['line', e.payload]));
+  await shell.event.listen('pair://done', (e) => globalThis.__pairEvents.push(['done', e.payload]));
+});
+const pairEvents = (page) => page.evaluate(() => globalThis.__pairEvents);
+
+describe('the daemon runner in the host', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    writeDataFile(app.sandbox, 'sim.json', JSON.stringify({ pairDelaySeconds: 1, heartbeatSeconds: 1 }));
+  });
+  after(async () => {
+    await invokeFromPage(app.page, 'stop_capture', {}).catch(() => {});
+    await app.stop();
+  });
+
+  test('run_daemon answers the daemon output as text, and its failures as texts', async () => {
+    const manifest = await invokeFromPage(app.page, 'run_daemon', { args: ['profile-manifest'] });
+    assert.equal(manifest.ok, true);
+    assert.match(manifest.value, /"profiles"/);
+    const unknown = await invokeFromPage(app.page, 'run_daemon', { args: ['no-such-subcommand'] });
+    assert.equal(unknown.ok, false);
+    assert.match(unknown.error, /no-such-subcommand/);
+  });
+
+  test('a pairing run streams its trimmed lines, then done once', async () => {
+    await listenForPairing(app.page);
+    assert.deepEqual(await invokeFromPage(app.page, 'run_pair', { profile: null }), { ok: true, value: null });
+    const events = await waitFor(async () => {
+      const seen = await pairEvents(app.page);
+      return seen.some(([kind]) => kind === 'done') ? seen : null;
+    }, { timeoutMs: 60000, what: 'pair://done' });
+    const lines = events.filter(([kind]) => kind === 'line').map(([, text]) => text);
+    assert.ok(lines.every((l) => l.length > 0 && l === l.trim()), JSON.stringify(lines));
+    const started = lines.map((l) => { try { return JSON.parse(l); } catch { return null; } })
+      .find((v) => v && v.event === 'pairing_started');
+    assert.ok(started && started.code, 'the code line arrived');
+    assert.ok(lines.some((l) => l.includes('"paired"')), 'the terminal line arrived');
+    assert.deepEqual(events.filter(([kind]) => kind === 'done'), [['done', null]]);
+    assert.deepEqual(events[events.length - 1], ['done', null], 'done comes after every line');
+    const config = JSON.parse(fs.readFileSync(path.join(app.sandbox.dataFolder, 'config.json'), 'utf8'));
+    assert.equal(config.paired, true);
+  });
+
+  test('start_capture starts one supervisor that writes status and logs; stop_capture ends it', async () => {
+    assert.deepEqual(await invokeFromPage(app.page, 'start_capture', {}), { ok: true, value: null });
+    const pid = await waitFor(() => lockPid(app), { timeoutMs: 30000, what: 'capture.lock' });
+    await waitFor(() => fs.existsSync(path.join(app.sandbox.dataFolder, 'status.json')), { what: 'status.json' });
+    const log = fs.readFileSync(path.join(app.sandbox.dataFolder, 'start_capture.log'), 'utf8');
+    assert.match(log, /^start_capture: spawned daemon supervise pid=\d+\n$/);
+
+    // A second start is harmless: the new supervisor finds the live lock.
+    await invokeFromPage(app.page, 'start_capture', {});
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.equal(lockPid(app), pid);
+    assert.ok(alive(pid));
+
+    assert.deepEqual(await invokeFromPage(app.page, 'stop_capture', {}), { ok: true, value: null });
+    await waitFor(() => !alive(pid), { what: 'the supervisor to be gone' });
+    assert.deepEqual(await invokeFromPage(app.page, 'stop_capture', {}), { ok: true, value: null },
+      'stopping with nothing running still answers null');
+  });
+
+  test('while a subcommand hangs, the window and the tray still answer', async () => {
+    writeDataFile(app.sandbox, 'sim.json', JSON.stringify({ faults: { 'detect-wow': 'hang' } }));
+    const hung = app.page.evaluate(() => globalThis.quorvaneShell.core.invoke('run_daemon', { args: ['detect-wow'] })
+      .then((v) => ({ ok: true, v }), (e) => ({ ok: false, e })));
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.deepEqual(await invokeFromPage(app.page, 'show_window', {}), { ok: true, value: null });
+    assert.equal(await windowVisible(app.page), true);
+    assert.deepEqual(await invokeFromPage(app.page, 'read_config', {}).then((r) => r.ok), true);
+    await invokeFromPage(app.page, 'hide_window', {});
+    await app.trayItem.activate();
+    await waitFor(() => windowVisible(app.page), { what: 'the tray click to show the window' });
+    await invokeFromPage(app.page, 'hide_window', {});
+
+    // Stopping capture kills every daemon process, the hung one included.
+    writeDataFile(app.sandbox, 'sim.json', '{}');
+    await invokeFromPage(app.page, 'stop_capture', {});
+    const outcome = await hung;
+    assert.ok(outcome, 'the hung call was answered once its daemon ended');
+  });
+});
+
+describe('capture outlives the host', () => {
+  test('the supervisor keeps running after the host process is gone', async () => {
+    const app = await startApp();
+    let pid = 0;
+    try {
+      writeDataFile(app.sandbox, 'config.json', JSON.stringify({ paired: true }));
+      await invokeFromPage(app.page, 'start_capture', {});
+      pid = await waitFor(() => lockPid(app), { timeoutMs: 30000, what: 'capture.lock' });
+      app.host.child.kill('SIGKILL');
+      await app.host.exited;
+      await new Promise((r) => setTimeout(r, 1000));
+      assert.ok(alive(pid), 'the supervisor survived its starter');
+    } finally {
+      if (pid) try { process.kill(pid, 'SIGTERM'); } catch { /* already gone */ }
+      await app.stop();
+    }
+  });
+});

@@ -113,13 +113,13 @@ export function stopSandboxCapture(sandbox) {
 
 // A whole running app: private bus, tray watcher, notification server, the
 // host, its tray item and its page.
-export async function startApp({ sandbox = makeSandbox(), env = {}, withPage = true } = {}) {
+export async function startApp({ sandbox = makeSandbox(), env = {}, withPage = true, binary = hostBinary } = {}) {
   const bus = await startPrivateBus();
   const client = bus.connect();
   const tray = await startTrayWatcher(client);
   const notifications = await startNotificationServer(bus.connect());
   const debugPort = withPage ? await freePort() : undefined;
-  const host = launchHost(sandbox, bus.address, { debugPort, env });
+  const host = launchHost(sandbox, bus.address, { debugPort, env, binary });
 
   const app = { sandbox, bus, client, tray, notifications, host, debugPort, browser: null, page: null };
   app.stop = async () => {

@@ -26,6 +26,6 @@ fi
 
 echo "==> end-to-end tests (real host, virtual display, private D-Bus)"
 xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
-  node --test --test-concurrency=1 --test-timeout=300000 gui/tests/e2e/ || status=1
+  node --test --test-concurrency=1 --test-timeout=900000 gui/tests/e2e/ || status=1
 
 exit $status

@@ -6,7 +6,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { invokeFromPage, startApp, waitFor, windowVisible, writeDataFile } from './support/host-app.js';
+import {
+  invokeFromPage, makeSandbox, startApp, waitFor, windowVisible, writeDataFile,
+} from './support/host-app.js';
+import { startWindowManager } from './support/window-manager.js';
 
 const lockPid = (app) => {
   try {
@@ -33,11 +36,21 @@ const listenForPairing = (page) => page.evaluate(async () => {
 });
 const pairEvents = (page) => page.evaluate(() => globalThis.__pairEvents);
 
+let wm;
+before(async () => { wm = await startWindowManager(); });
+after(async () => { await wm.stop(); });
+
 describe('the daemon runner in the host', () => {
   let app;
   before(async () => {
-    app = await startApp();
-    writeDataFile(app.sandbox, 'sim.json', JSON.stringify({ pairDelaySeconds: 1, heartbeatSeconds: 1 }));
+    // The server answers "retired": the page shows its retirement screen,
+    // stops capture once and then stays idle, so every daemon call below is
+    // the test's own.
+    const sandbox = makeSandbox();
+    writeDataFile(sandbox, 'sim.json', JSON.stringify({ retirement: 'retired', pairDelaySeconds: 1, heartbeatSeconds: 1 }));
+    app = await startApp({ sandbox });
+    await app.page.waitForFunction(() => !document.getElementById('retirement').hidden, null, { timeout: 60000 });
+    await invokeFromPage(app.page, 'hide_window', {});
   });
   after(async () => {
     await invokeFromPage(app.page, 'stop_capture', {}).catch(() => {});
@@ -92,7 +105,7 @@ describe('the daemon runner in the host', () => {
   });
 
   test('while a subcommand hangs, the window and the tray still answer', async () => {
-    writeDataFile(app.sandbox, 'sim.json', JSON.stringify({ faults: { 'detect-wow': 'hang' } }));
+    writeDataFile(app.sandbox, 'sim.json', JSON.stringify({ retirement: 'retired', faults: { 'detect-wow': 'hang' } }));
     const hung = app.page.evaluate(() => globalThis.quorvaneShell.core.invoke('run_daemon', { args: ['detect-wow'] })
       .then((v) => ({ ok: true, v }), (e) => ({ ok: false, e })));
     await new Promise((r) => setTimeout(r, 1500));
@@ -105,7 +118,7 @@ describe('the daemon runner in the host', () => {
     await invokeFromPage(app.page, 'hide_window', {});
 
     // Stopping capture kills every daemon process, the hung one included.
-    writeDataFile(app.sandbox, 'sim.json', '{}');
+    writeDataFile(app.sandbox, 'sim.json', JSON.stringify({ retirement: 'retired' }));
     await invokeFromPage(app.page, 'stop_capture', {});
     const outcome = await hung;
     assert.ok(outcome, 'the hung call was answered once its daemon ended');

@@ -100,14 +100,18 @@ export function launchHost(sandbox, busAddress, { debugPort, env = {}, binary = 
   return { child, exited, output: () => output };
 }
 
-// Ends a capture supervisor the test's host started in this sandbox (its pid
-// is the first field of capture.lock), so no daemon outlives its test.
+// Ends every process still running for this sandbox (a capture supervisor,
+// a pairing run that never finished): the ones whose environment carries the
+// sandbox's APPDATA. So no daemon outlives its test or touches another's.
 export function stopSandboxCapture(sandbox) {
-  try {
-    const pid = Number(fs.readFileSync(path.join(sandbox.dataFolder, 'capture.lock'), 'utf8').split(':')[0]);
-    if (pid > 0) process.kill(pid, 'SIGTERM');
-  } catch {
-    // no lock, or its process is already gone
+  const marker = Buffer.from(`APPDATA=${sandbox.appdata}\0`);
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      if (fs.readFileSync(`/proc/${entry}/environ`).includes(marker)) process.kill(Number(entry), 'SIGKILL');
+    } catch {
+      // gone, or not ours to read
+    }
   }
 }
 

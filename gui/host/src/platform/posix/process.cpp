@@ -196,6 +196,10 @@ LaunchOutcome launch(const LaunchRequest& request) {
     for (int i = 0; i < 3; ++i) {
         if (fds.child[i] >= 0) posix_spawn_file_actions_adddup2(&actions, fds.child[i], i);
     }
+    // Only the three standard handles cross over: the host's other files,
+    // sockets and pipes (the web engine's among them) must not stay open in
+    // a daemon that outlives it.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with default signal handling and nothing blocked,
     // whatever the host's threads have set up for themselves.
     posix_spawnattr_t attr;

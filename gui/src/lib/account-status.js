@@ -6,6 +6,7 @@
 import { statusHeadline, statusTone } from './status-format.js';
 import { ANNIVERSARY, actionableRollupTone, rollupTone, worseTone } from './profiles.js';
 import { configuredAccountPaths } from './watch-all-accounts.js';
+import { isObject } from './plain-values.js';
 
 export const ACCOUNT_TONE_LABELS = Object.freeze({
   ok: 'All good',
@@ -13,10 +14,6 @@ export const ACCOUNT_TONE_LABELS = Object.freeze({
   err: 'Error',
   idle: 'Idle',
 });
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
 
 function profileId(profile) {
   return typeof profile === 'string' && profile !== '' ? profile : ANNIVERSARY;

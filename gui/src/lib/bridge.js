@@ -5,6 +5,7 @@
 // Rejections carry one plain error text, as the host gives it.
 
 import { buildArgs, parseJsonObjects } from './daemon-client.js';
+import { isObject, errorText } from './plain-values.js';
 
 export const PAIR_START_TIMEOUT_MS = 30000;
 export const NOTIFICATION_TITLE = 'Quorvane Zevovevor';
@@ -18,17 +19,6 @@ export const DISCONNECTED_BODY =
 
 const SHELL_UNAVAILABLE = "the shell's global API is unavailable";
 const EVENTS_UNAVAILABLE = "the shell's event facility is unavailable";
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
-
-/** The error text of a rejection or exception. */
-function errorText(reason) {
-  if (typeof reason === 'string') return reason;
-  if (reason && typeof reason.message === 'string') return reason.message;
-  return String(reason);
-}
 
 /** A data file's text as an object; null when absent, empty or not a JSON object. */
 function parseDataFile(text) {

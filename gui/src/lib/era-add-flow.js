@@ -6,6 +6,7 @@
 import { acctKeyFromPath } from './account-status.js';
 import { resolveStubOutcome } from './watch-all-accounts.js';
 import { hasFolderSegment } from './wow-path.js';
+import { isObject, errorText } from './plain-values.js';
 
 export const ERA_FILE = 'QuorvaneEra.lua';
 
@@ -19,16 +20,6 @@ export const NO_ERA_ACCOUNT_READY = 'Could not prepare any Classic Era account f
 export function eraPrimaryFailedText(path) {
   const key = acctKeyFromPath(path);
   return `Couldn't prepare your main Classic Era account folder (Account ${key === '' ? path : key}).`;
-}
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
-
-function errorText(reason) {
-  if (typeof reason === 'string') return reason;
-  if (reason && typeof reason.message === 'string') return reason.message;
-  return String(reason);
 }
 
 /** True when the path lies under a `_classic_era_` folder. */

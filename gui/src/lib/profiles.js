@@ -4,6 +4,7 @@
 // profiles and everything answers as a single-game install would.
 
 import { statusTone } from './status-format.js';
+import { isObject } from './plain-values.js';
 
 export const ANNIVERSARY = 'anniversary';
 export const CLASSIC_ERA = 'classic_era';
@@ -26,10 +27,6 @@ const SLICE_FIELDS = [
   'modules',
 ];
 const DAEMON_WIDE_FIELDS = ['updatedAt', 'daemonVersion', 'addonVersion'];
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
 
 function profilesMap(data) {
   return isObject(data) && isObject(data.profiles) ? data.profiles : null;

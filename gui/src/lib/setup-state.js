@@ -5,6 +5,7 @@
 // the sleep are parameters.
 
 import { anyProfilePaired } from './profiles.js';
+import { isObject } from './plain-values.js';
 
 /** The wizard steps a finished setup has done, in order. */
 export const REQUIRED_STEPS = Object.freeze([
@@ -17,10 +18,6 @@ export const REQUIRED_STEPS = Object.freeze([
 
 export const SETUP_READ_RETRIES = 6;
 export const SETUP_READ_DELAY_MS = 350;
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
 
 function isPresent(value) {
   return value !== undefined && value !== null && value !== '';

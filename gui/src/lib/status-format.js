@@ -2,6 +2,9 @@
 // status object (or per-profile or per-account slice shaped like one), so no
 // two surfaces can disagree about the same data. Pure; the clock is an option.
 
+
+import { isObject } from './plain-values.js';
+
 export const DEFAULT_STALE_AFTER_SEC = 600;
 
 export const MODULE_LABELS = Object.freeze({
@@ -11,10 +14,6 @@ export const MODULE_LABELS = Object.freeze({
 });
 
 const NO_VALUE = '—';
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
 
 function isTime(value) {
   return typeof value === 'number' && Number.isFinite(value);

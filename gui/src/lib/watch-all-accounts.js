@@ -4,10 +4,7 @@
 // files are handled, and the counts the confirm texts use. Pure.
 
 import { ANNIVERSARY } from './profiles.js';
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
+import { isObject } from './plain-values.js';
 
 function isPath(value) {
   return typeof value === 'string' && value !== '';

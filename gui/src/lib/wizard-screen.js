@@ -11,15 +11,10 @@ import {
   ADDONS_DIR_MISSING, AUTOSTART_FAILED, LINKED_BODY, LINKED_HEADING, PAIRING_FAILED,
   skippedAccountsText, stepTexts, wizardProfileLabel,
 } from './wizard-texts.js';
+import { errorText } from './plain-values.js';
 
 export const LINKED_PAUSE_MS = 1100;
 const DEFAULT_PROFILE = 'anniversary';
-
-function errorText(reason) {
-  if (typeof reason === 'string') return reason;
-  if (reason && typeof reason.message === 'string') return reason.message;
-  return String(reason);
-}
 
 function firstValue(values) {
   return Array.isArray(values) && values.length > 0 ? values[0] : null;

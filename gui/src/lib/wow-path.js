@@ -3,6 +3,7 @@
 // path configured. Pure.
 
 import { acctKeyFromPath } from './account-status.js';
+import { isObject } from './plain-values.js';
 
 /** Display names of the known flavour folders. */
 export const FLAVOR_NAMES = Object.freeze({
@@ -11,10 +12,6 @@ export const FLAVOR_NAMES = Object.freeze({
   _classic_: 'Classic Progression',
   _retail_: 'Retail',
 });
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
 
 function isPath(value) {
   return typeof value === 'string' && value !== '';

@@ -5,10 +5,7 @@
 import { ANNIVERSARY, CLASSIC_ERA } from './profiles.js';
 import { eraCandidates } from './era-add-flow.js';
 import { isAnniversaryCandidate } from './wow-path.js';
-
-function isObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
+import { isObject } from './plain-values.js';
 
 function listOf(value) {
   return Array.isArray(value) ? value : [];

@@ -8,16 +8,24 @@ const run = promisify(execFile);
 
 export async function startWindowManager() {
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run the end-to-end tests under a virtual display');
-  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  // Openbox is ready once it has claimed the display's window-manager role.
+  // --replace takes the role over from a window manager an earlier test file
+  // may have left behind, so every file runs under its own.
+  const wm = spawn('openbox', ['--sm-disable', '--replace'], { stdio: 'ignore' });
+  process.once('exit', () => { if (wm.exitCode === null) wm.kill('SIGKILL'); });
+  // Openbox is ready once the display answers for a window manager and ours
+  // is still the one running (a replaced or refused one exits at once).
   const deadline = Date.now() + 10000;
-  while (Date.now() < deadline) {
+  for (;;) {
+    if (wm.exitCode !== null) throw new Error(`openbox exited with ${wm.exitCode}`);
     try {
       await run('wmctrl', ['-m']);
-      break;
+      await new Promise((r) => setTimeout(r, 300));
+      if (wm.exitCode === null) break;
     } catch {
-      await new Promise((r) => setTimeout(r, 100));
+      // not ready yet
     }
+    if (Date.now() > deadline) throw new Error('openbox did not take the display');
+    await new Promise((r) => setTimeout(r, 100));
   }
   return {
     async stop() {

@@ -7,7 +7,7 @@ const USED = ['activity', 'puzzle', 'refresh', 'settings', 'info', 'link', 'circ
   'chevron', 'arrowUp', 'arrowRight', 'shield', 'message', 'world', 'file'];
 
 describe('iconSvg', () => {
-  test('the spec of the markup: classes, view box, size, stroke, hidden from assistive technology', () => {
+  test('the markup: classes, view box, size, stroke, hidden from assistive technology', () => {
     const svg = iconSvg('activity', 19);
     assert.match(svg, /^<svg class="ic ic-activity" viewBox="0 0 24 24" width="19" height="19" fill="none" stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"/);
     assert.match(svg, /<path d="M3 12h4l3 8l4 -16l3 8h4"\/><\/svg>$/);

@@ -1,8 +1,19 @@
 #include "core/boot_hide_watcher.h"
 
+#include "core/data_folder.h"
 #include "core/setup_evidence.h"
+#include "core/text.h"
+#include "core/text_files.h"
 
 namespace qz::core {
+
+std::optional<std::string> readDataFolderFile(const std::string& fileName) {
+    const auto folder = resolveDataFolder();
+    if (!folder.ok()) return std::nullopt;
+    auto text = readTextOrEmpty(folder.value() / pathFromUtf8(fileName));
+    if (!text.ok()) return std::nullopt;
+    return std::move(text.value());
+}
 
 void runBootHideWatcher(const std::atomic<bool>& windowShown, const BootHideWatcherEffects& fx) {
     bool hiding = false;

@@ -23,6 +23,10 @@ struct BootHideWatcherEffects {
 inline constexpr int kBootHideTicks = 60;
 inline constexpr std::chrono::milliseconds kBootHideTick{60};
 
+// Reads a file of the data folder resolved now; nullopt when the folder
+// cannot be resolved or the file cannot be read as text.
+std::optional<std::string> readDataFolderFile(const std::string& fileName);
+
 // Runs the watcher to its end on the calling thread.
 void runBootHideWatcher(const std::atomic<bool>& windowShown, const BootHideWatcherEffects& fx);
 

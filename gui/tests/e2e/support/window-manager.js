@@ -5,31 +5,58 @@ import { once } from 'node:events';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function startWindowManager() {
-  if (!process.env.DISPLAY) throw new Error('no DISPLAY: run the end-to-end tests under a virtual display');
+/**
+ * One try at starting openbox. Resolves with the process once it holds the
+ * display, or with null when it exited, leaving its complaint in `errors`.
+ */
+async function tryStart(errors) {
   // --replace takes the role over from a window manager an earlier test file
   // may have left behind, so every file runs under its own.
-  const wm = spawn('openbox', ['--sm-disable', '--replace'], { stdio: 'ignore' });
-  process.once('exit', () => { if (wm.exitCode === null) wm.kill('SIGKILL'); });
+  const wm = spawn('openbox', ['--sm-disable', '--replace'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  wm.stderr.on('data', (chunk) => { stderr += chunk; });
   // Openbox is ready once the display answers for a window manager and ours
   // is still the one running (a replaced or refused one exits at once).
   const deadline = Date.now() + 10000;
-  for (;;) {
-    if (wm.exitCode !== null) throw new Error(`openbox exited with ${wm.exitCode}`);
+  while (Date.now() < deadline) {
+    if (wm.exitCode !== null || wm.signalCode !== null) break;
     try {
       await run('wmctrl', ['-m']);
-      await new Promise((r) => setTimeout(r, 300));
-      if (wm.exitCode === null) break;
+      await sleep(300);
+      if (wm.exitCode === null && wm.signalCode === null) return wm;
     } catch {
       // not ready yet
     }
-    if (Date.now() > deadline) throw new Error('openbox did not take the display');
-    await new Promise((r) => setTimeout(r, 100));
+    await sleep(100);
   }
+  if (wm.exitCode === null && wm.signalCode === null) {
+    wm.kill('SIGKILL');
+    errors.push('openbox did not take the display within 10 s');
+  } else {
+    errors.push(`openbox exited with ${wm.exitCode ?? wm.signalCode}: ${stderr.trim()}`);
+  }
+  return null;
+}
+
+export async function startWindowManager() {
+  if (!process.env.DISPLAY) throw new Error('no DISPLAY: run the end-to-end tests under a virtual display');
+  // The window manager of the file before may still be letting go of the
+  // display (the X server frees a gone client's hold a moment later), and a
+  // new one that asks in that moment is refused: so try a few times.
+  const errors = [];
+  let wm = null;
+  for (let attempt = 0; attempt < 5 && !wm; attempt += 1) {
+    if (attempt > 0) await sleep(500 * attempt);
+    wm = await tryStart(errors);
+  }
+  if (!wm) throw new Error(`no window manager on the test display:\n${errors.join('\n')}`);
+  wm.stderr.resume();
+  process.once('exit', () => { if (wm.exitCode === null) wm.kill('SIGKILL'); });
   return {
     async stop() {
-      if (wm.exitCode === null) {
+      if (wm.exitCode === null && wm.signalCode === null) {
         wm.kill('SIGTERM');
         await once(wm, 'exit').catch(() => {});
       }

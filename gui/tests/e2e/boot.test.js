@@ -23,7 +23,7 @@ before(async () => {
   wm = await startWindowManager();
   fs.mkdirSync(shotsDir, { recursive: true });
 });
-after(async () => { await wm.stop(); });
+after(async () => { await wm?.stop(); });
 
 /** A sandbox whose install is set up and linked: config, a stored token and an account file. */
 function pairedSandbox(knobs = {}) {

@@ -38,7 +38,7 @@ const pairEvents = (page) => page.evaluate(() => globalThis.__pairEvents);
 
 let wm;
 before(async () => { wm = await startWindowManager(); });
-after(async () => { await wm.stop(); });
+after(async () => { await wm?.stop(); });
 
 describe('the daemon runner in the host', () => {
   let app;

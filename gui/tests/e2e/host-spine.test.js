@@ -10,7 +10,7 @@ import { closeWindow, minimiseWindow, startWindowManager, windowsOf } from './su
 
 let wm;
 before(async () => { wm = await startWindowManager(); });
-after(async () => { await wm.stop(); });
+after(async () => { await wm?.stop(); });
 
 const mainWindowOf = async (app) => waitFor(async () => (await windowsOf(app.host.child.pid))
   .find((w) => w.title === 'Quorvane Zevovevor'), { what: 'the main window to be mapped' });

@@ -11,7 +11,7 @@ import { click, headingIs, present, opened, readJson, startFirstRun, waitFor, wa
 
 let wm;
 before(async () => { wm = await startWindowManager(); });
-after(async () => { await wm.stop(); });
+after(async () => { await wm?.stop(); });
 
 function processAlive(pid) {
   try {

@@ -31,6 +31,8 @@ function parseDataFile(text) {
   }
 }
 
+export const UNREADABLE_CONFIG = 'config.json is not valid JSON, so it was left unchanged. Try again in a moment; if this keeps happening, repair or remove config.json in the data folder.';
+
 function textOrNull(value) {
   return typeof value === 'string' ? value : null;
 }
@@ -77,6 +79,21 @@ export function createBridge({
 
   async function readConfig() {
     return parseDataFile(await invoke('read_config'));
+  }
+
+  /**
+   * The configuration a merge patch is built on: an absent or empty file is
+   * an empty object; a rejected read rejects; text that is not a JSON object
+   * (one the daemon is halfway through writing, or a damaged file the member
+   * can still repair) rejects too, because a patch built or written over it
+   * would drop the pairing, the endpoint and every other profile.
+   */
+  async function readConfigForUpdate() {
+    const text = await invoke('read_config');
+    const current = parseDataFile(text);
+    if (current !== null) return current;
+    if (typeof text === 'string' && text.trim() !== '') throw UNREADABLE_CONFIG;
+    return {};
   }
 
   // Best-effort: a notification problem never interrupts a poll, capture or
@@ -241,13 +258,16 @@ export function createBridge({
 
     readConfig,
 
+    readConfigForUpdate,
+
     /**
      * Shallow merge into config.json: each top-level key of the patch
-     * replaces that key's whole value. A rejected read writes nothing.
+     * replaces that key's whole value. Nothing is written when the current
+     * file cannot be read as a JSON object (see readConfigForUpdate).
      */
     async writeConfig(patch) {
       if (!isObject(patch)) throw 'config patch must be an object';
-      const current = (await readConfig()) ?? {};
+      const current = await readConfigForUpdate();
       const json = `${JSON.stringify({ ...current, ...patch }, null, 2)}\n`;
       await invoke('write_config', { json });
     },
@@ -308,6 +328,7 @@ export const {
   runPair,
   readStatus,
   readConfig,
+  readConfigForUpdate,
   writeConfig,
   openUrl,
   showWindow,

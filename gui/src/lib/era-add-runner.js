@@ -24,13 +24,10 @@ export function eraAddOperations(bridge) {
       }
     },
     saveProfile: async (paths) => {
-      let config = null;
-      try {
-        config = await bridge.readConfig();
-      } catch {
-        config = null;
-      }
-      // Only `profiles` changes; a failed write rejects.
+      // The patch carries the whole `profiles` map, so it is built only on a
+      // configuration that was really read: an unreadable one rejects, as
+      // does a failed write, and the flow shows the text.
+      const config = await bridge.readConfigForUpdate();
       await bridge.writeConfig(watchAllAccountsPatch(config, CLASSIC_ERA, paths));
     },
   };

@@ -116,7 +116,10 @@ export async function runFindStep({ bridge, view, page }) {
     if (hasAnyConfiguredWowPath(await readConfigOrNull(bridge))) return { skipped: [] };
     throw WOW_NOT_FOUND;
   }
-  const config = await readConfigOrNull(bridge);
+  // The patch below carries every profile of this configuration, so it must
+  // be the file as it really is: an unreadable one fails the step with its
+  // text (Retry reads it again) rather than dropping the other profiles.
+  const config = await bridge.readConfigForUpdate();
   const freshSetup = configuredAccountPaths(config, selection.flavor).length === 0;
 
   const entries = [];

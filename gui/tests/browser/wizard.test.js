@@ -111,6 +111,25 @@ describe('the welcome and find steps', () => {
     await handle.close();
   });
 
+  test('a config.json that is not JSON holds the step with its text and is left as it was', async () => {
+    const damaged = '{"paired":true,"profiles":{"classic_era":{"paired":true,"accounts":[';
+    const { page, close } = await openWizard(harness, {
+      config: damaged,
+      detect: { '': { entries: [{ path: ann('WoW', 'MAIN'), fresh: false }] } },
+    }, { completed: ['welcome'] });
+    await clickButton(page, 'Detect WoW');
+    await clickButton(page, "We'll watch all 1 account");
+    await page.waitForSelector('#step-panel p.error');
+    const view = await wizardView(page);
+    assert.deepEqual(view.paragraphs.at(-1), {
+      class: 'error',
+      text: 'config.json is not valid JSON, so it was left unchanged. Try again in a moment; if this keeps happening, repair or remove config.json in the data folder.',
+    });
+    assert.deepEqual(view.buttons, ['Retry']);
+    assert.equal(await scenarioConfig(page), damaged);
+    await close();
+  });
+
   test('nothing detected and the picker cancelled: fails without a configured path, succeeds with one', async () => {
     const cases = [
       [null, 'detect-wow', NOT_FOUND],
@@ -359,8 +378,9 @@ describe('the pairing code chip', () => {
         marked: document.querySelector('.code-chip').classList.contains('copied'),
         scrolled: window.scrollY,
         areas: document.querySelectorAll('textarea').length,
+        focusOnChip: document.activeElement === document.querySelector('.code-chip'),
       }));
-      assert.deepEqual(state, { copied: [copied], marked: true, scrolled: 0, areas: 0 });
+      assert.deepEqual(state, { copied: [copied], marked: true, scrolled: 0, areas: 0, focusOnChip: true });
       await page.clock.runFor(1599);
       assert.equal(await page.textContent('.code-hint'), 'Copied!');
       await page.clock.runFor(1);

@@ -8,6 +8,7 @@ import {
   PAIR_CLOSED_BEFORE_AUTHORIZED,
   PAIR_COULD_NOT_START,
   PAIR_NO_RESPONSE,
+  UNREADABLE_CONFIG,
   createBridge,
 } from '../../src/lib/bridge.js';
 import { createFakeShellApi } from '../support/fake-shell-api.js';
@@ -138,6 +139,16 @@ describe('bridge: data files', () => {
     await assert.rejects(bridge.writeConfig({ channel: 'dev' }), (error) => error === 'APPDATA: environment variable not found');
     assert.equal(fake.callsTo('write_config').length, 0);
   });
+
+  // A daemon halfway through its own write, or a damaged file: the patch
+  // alone would drop the pairing, the endpoint and every profile.
+  for (const text of ['{"paired":true,"endpoint":"https://guild.exa', 'not json', '[1, 2]', '"text"']) {
+    test(`a configuration that holds ${JSON.stringify(text)} is left unchanged`, async () => {
+      const { fake, bridge } = setup({ handlers: { read_config: () => text, write_config: () => null } });
+      await assert.rejects(bridge.writeConfig({ channel: 'dev' }), (error) => error === UNREADABLE_CONFIG);
+      assert.equal(fake.callsTo('write_config').length, 0);
+    });
+  }
 
   test('a patch that is not an object is refused before anything is read', async () => {
     const { fake, bridge } = setup({ handlers: { read_config: () => '{}', write_config: () => null } });

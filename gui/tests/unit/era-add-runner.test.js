@@ -3,7 +3,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createBridge } from '../../src/lib/bridge.js';
+import { UNREADABLE_CONFIG, createBridge } from '../../src/lib/bridge.js';
 import { createEraAddRunner } from '../../src/lib/era-add-runner.js';
 import { createFakeShellApi } from '../support/fake-shell-api.js';
 
@@ -76,16 +76,25 @@ describe('Add Classic Era over the daemon', () => {
     assert.ok(state.config.endsWith('}\n'));
   });
 
-  test('a failed stub run skips that account; an unreadable config counts as none', async () => {
+  test('a failed stub run skips that account', async () => {
     const { state, flow, states } = setup({
       config: undefined,
       stub: () => { throw 'init failed'; },
     });
-    state.config = '{not json';
     await flow.start();
     await flow.confirm();
     assert.deepEqual(states.at(-1), { step: 'done', skipped: [era('ALT')] });
     assert.deepEqual(Object.keys(JSON.parse(state.config)), ['profiles']);
+  });
+
+  test('a configuration that is not JSON is an error and stays as it was', async () => {
+    const { state, flow, states } = setup({ config: undefined });
+    const damaged = '{"paired":true,"endpoint":"https://guild.example","profiles":{"anniv';
+    state.config = damaged;
+    await flow.start();
+    await flow.confirm();
+    assert.deepEqual(states.at(-1), { step: 'error', error: UNREADABLE_CONFIG });
+    assert.equal(state.config, damaged);
   });
 
   test('a failed detection run and a failed write become the flow error', async () => {

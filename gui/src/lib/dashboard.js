@@ -77,6 +77,9 @@ export function mountDashboard(
   let active = null; // { route, handle }
   let toastTimer = null;
   let pollTimer = null;
+  // Whether this mount last lit the tray. The next mount assumes a normal
+  // tray and only reports flips, so an unmount puts it back.
+  let trayLit = false;
 
   // --- DOM -----------------------------------------------------------------
   const railItems = VIEWS.map((view) =>
@@ -232,7 +235,10 @@ export function mountDashboard(
         // Pre-positioning the hidden page is a courtesy.
       }
     }
-    if (effects.trayAttention !== null) bridge.setTrayAttention(effects.trayAttention).catch(() => {});
+    if (effects.trayAttention !== null) {
+      trayLit = effects.trayAttention === true;
+      bridge.setTrayAttention(trayLit).catch(() => {});
+    }
     if (effects.toast) bridge.notifyDisconnected().catch(() => {});
 
     callEach(statusSubscribers, status);
@@ -381,6 +387,10 @@ export function mountDashboard(
         }
       }
       router.stop();
+      if (trayLit) {
+        trayLit = false;
+        bridge.setTrayAttention(false).catch(() => {});  // best-effort; the next mount relights it
+      }
     },
   };
 }

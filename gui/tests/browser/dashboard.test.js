@@ -200,18 +200,21 @@ describe('routing and keyboard', () => {
 
 describe('the shell mounted on its own', () => {
   /** A blank page with the fake shell and a dashboard mounted into a div. */
-  async function mountAlone(sim = {}) {
+  async function mountAlone(sim = {}, alarm = {}) {
     const app = await harness.openPage({
       shell: scriptedDaemonShell({ retirement: 'owner', ...sim }),
       path: BLANK_PATH,
       clock: { time: T0 },
     });
-    await app.page.evaluate(async () => {
+    await app.page.evaluate(async (alarmOptions) => {
       const { mountDashboard } = await import('/lib/dashboard.js');
       const root = document.body.appendChild(document.createElement('div'));
       window.__reentries = [];
-      window.__dash = mountDashboard(root, { onReEnterWizard: (...args) => window.__reentries.push(args) });
-    });
+      window.__mount = () => mountDashboard(root, {
+        onReEnterWizard: (...args) => window.__reentries.push(args), alarm: alarmOptions,
+      });
+      window.__dash = window.__mount();
+    }, alarm);
     await app.page.clock.runFor(10);
     return app;
   }
@@ -299,6 +302,28 @@ describe('the shell mounted on its own', () => {
         .filter((c) => c === 'stop_capture' || c === 'purge');
       assert.deepEqual(order, ['stop_capture', 'purge']);
       assert.equal(await page.evaluate(() => __dash.ctx.installUpdate().then(() => 'ok', (e) => e)), 'no update available');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('an unmount puts a lit tray back, so the next mount starts from a normal tray', async () => {
+    const app = await mountAlone({ config: PAIRED_CONFIG, status: null }, { graceMs: 0 });
+    const { page } = app;
+    const trayCalls = async () => (await app.callsTo('set_tray_attention')).map((c) => c.args.on);
+    try {
+      await page.clock.runFor(5000);
+      assert.deepEqual(await trayCalls(), [true]);
+      await page.evaluate(() => {
+        __dash.unmount();
+        const now = Math.floor(Date.now() / 1000);
+        __sim.status = { daemonVersion: '1.4.2', connected: true, lastSyncAt: now - 5, updatedAt: now, lastError: null };
+        __dash = __mount();
+      });
+      await page.clock.runFor(10000);
+      assert.deepEqual(await trayCalls(), [true, false], 'cleared once at unmount; a healthy mount adds nothing');
+      await page.evaluate(() => __dash.unmount());
+      assert.deepEqual(await trayCalls(), [true, false], 'a mount that never lit the tray leaves it alone');
     } finally {
       await app.close();
     }

@@ -30,6 +30,9 @@ export async function copyText(text, doc = document) {
   area.style.top = '0';
   area.style.left = '0';
   area.style.opacity = '0';
+  // Selecting the text area takes the focus; the member's place (the code
+  // chip, for a keyboard user) gets it back afterwards.
+  const focused = doc.activeElement;
   doc.body.appendChild(area);
   try {
     area.select();
@@ -38,6 +41,7 @@ export async function copyText(text, doc = document) {
     return false;
   } finally {
     area.remove();
+    if (focused && focused !== doc.body && typeof focused.focus === 'function') focused.focus();
   }
 }
 

@@ -40,6 +40,7 @@ const state = {
   dashboard: null, // the mounted dashboard's handle
   recheckTimer: null,
   firstBootDone: false,
+  trayLitForLink: false, // the tray asks the member to link again
 };
 
 const show = (...sections) => sections.forEach((section) => { section.hidden = false; });
@@ -100,6 +101,10 @@ function showDashboard() {
   show(screens.dashboard);
   // Idempotent: makes sure capture runs whenever the dashboard is shown.
   bridge.startCapture().catch(ignore);
+  if (state.trayLitForLink) {
+    state.trayLitForLink = false;
+    bridge.setTrayAttention(false).catch(ignore);
+  }
   unmountDashboard();
   state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, alarm: alarmTimings });
 }
@@ -177,8 +182,14 @@ async function boot() {
 
     if (state.firstBootDone) {
       if (route.view === 'pair') {
+        // The server no longer knows this install. This runs from a timer
+        // while the member may be playing: the link step waits for their
+        // click instead of opening the connect page (and taking the focus)
+        // for a code in a hidden window, and the tray asks them to look.
         await bridge.stopCapture().catch(ignore);
-        await onReEnterWizard('pair', { minimal: true }).catch(ignore);
+        await onReEnterWizard('pair', { minimal: true, run: false }).catch(ignore);
+        state.trayLitForLink = true;
+        bridge.setTrayAttention(true).catch(ignore);
       }
       return;
     }

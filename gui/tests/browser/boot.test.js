@@ -173,7 +173,7 @@ describe('offline launches and the re-check', () => {
     }
   });
 
-  test('unpaired on a re-check: capture stopped, the dashboard gives way to pairing, window left hidden', async () => {
+  test('unpaired on a re-check: capture stopped, the link step waits for a click, the tray asks, window left hidden', async () => {
     const app = await open({ retirement: 'offline', config: PATH_ONLY, storage: { [OWNER_KEY]: '1' } });
     try {
       await app.page.clock.runFor(2500);
@@ -181,10 +181,15 @@ describe('offline launches and the re-check', () => {
       await app.page.evaluate(() => { __sim.retirement = 'unpaired'; });
       await app.page.clock.runFor(30000);
       await waitForScreens(app.page, ['wizard']);
-      await app.page.waitForFunction(() => __quorvaneFakeShell.callsTo('run_pair').length > 0, null, { polling: 50 });
+      await app.page.waitForFunction(() => __quorvaneFakeShell.callsTo('set_tray_attention').length > 0, null, { polling: 50 });
       assert.equal(await count(app, 'stop_capture'), 1);
-      assert.equal(await count(app, 'run_pair'), 1, 'the link step runs');
+      assert.deepEqual((await app.callsTo('set_tray_attention')).map((c) => c.args), [{ on: true }]);
       assert.equal(await count(app, 'show_window'), 0);
+      // Nothing opens behind the member's game: no pairing run, no browser.
+      assert.equal(await count(app, 'run_pair'), 0);
+      assert.equal(await count(app, 'open_url'), 0);
+      assert.deepEqual(await app.page.evaluate(() => [...document.querySelectorAll('#step-actions button')]
+        .map((b) => b.textContent)), ['Link Anniversary (TBC)']);
       // The machine was built from a bare WoW path: welcome and detect-wow are done.
       const steps = await app.page.evaluate(() => [...document.querySelectorAll('#steps li')]
         .map((li) => `${li.dataset.step}:${li.className.replace('step step-', '')}`));
@@ -194,6 +199,21 @@ describe('offline launches and the re-check', () => {
       await app.page.clock.runFor(15000);
       assert.equal(await count(app, 'read_status'), reads);
       assert.equal(await ownerFlag(app.page), '1', 'unpaired leaves the flag as it was');
+      // The member opens the window and links: the tray goes back when the dashboard returns.
+      await app.page.evaluate(() => {
+        __sim.pairResult = { event: 'paired', ok: true };
+        document.querySelector('#step-actions button').click();
+      });
+      await app.page.clock.runFor(100);
+      assert.equal(await count(app, 'run_pair'), 1);
+      await app.page.clock.runFor(1100);  // "Linked! ✓"
+      for (const step of ['install-addons', 'register-autostart']) {  // the steps after the link
+        await app.page.evaluate(() => document.querySelector('#step-actions button').click());
+        await app.page.clock.runFor(100);
+        assert.ok((await app.callsTo('run_daemon')).some((c) => c.args.args[0] === step), step);
+      }
+      await waitForScreens(app.page, ['dashboard']);
+      assert.deepEqual((await app.callsTo('set_tray_attention')).map((c) => c.args), [{ on: true }, { on: false }]);
     } finally {
       await app.close();
     }

@@ -6,7 +6,8 @@
 // __sim fields: retirement ("owner" | "retired" | "unpaired" | "offline" |
 // "fail"), status and config (objects, raw text, or null for no file),
 // manifest (the profile-manifest answer or null), startCaptureError and
-// uninstallError (error texts, or null to succeed).
+// uninstallError (error texts, or null to succeed), pairResult (the line a
+// pairing run ends with, or null for a run that prints nothing).
 
 export function scriptedDaemonShell({
   retirement = 'owner',
@@ -36,7 +37,17 @@ export function scriptedDaemonShell({
             return JSON.stringify({ ok: true });
         }
       },
-      run_pair: () => null,
+      // With sim.pairResult set, a pairing run prints its code, then that result.
+      run_pair: (args, fake) => {
+        if (sim.pairResult) {
+          setTimeout(() => {
+            fake.emit('pair://line', JSON.stringify({ event: 'pairing_started', code: 'QZV-7K4M', verification_url: 'https://guild.example/connect' }));
+            fake.emit('pair://line', JSON.stringify(sim.pairResult));
+            fake.emit('pair://done', null);
+          }, 0);
+        }
+        return null;
+      },
       read_status: () => text(sim.status),
       read_config: () => text(sim.config),
       write_config: ({ json }) => { sim.config = JSON.parse(json); return null; },

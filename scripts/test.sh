@@ -24,8 +24,13 @@ if [ -d gui/tests/browser ]; then
   node --test --test-concurrency=1 gui/tests/browser/ || status=1
 fi
 
+# A hung end-to-end file is cut off after 15 minutes where Node can do that
+# (20.11 and later; Debian 12's own Node.js is 18).
+e2e_timeout=()
+if node --test-timeout=1 -e '' >/dev/null 2>&1; then e2e_timeout=(--test-timeout=900000); fi
+
 echo "==> end-to-end tests (real host, virtual display, private D-Bus)"
 xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
-  node --test --test-concurrency=1 --test-timeout=900000 gui/tests/e2e/ || status=1
+  node --test --test-concurrency=1 "${e2e_timeout[@]}" gui/tests/e2e/ || status=1
 
 exit $status

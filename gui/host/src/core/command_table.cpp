@@ -60,7 +60,7 @@ const std::vector<CommandSpec>& commandTable() {
         {"write_config", {{"json", ArgType::Text}}, Runs::Inline, false},
         {"read_log", {{"name", ArgType::Text}}, Runs::Inline, false},
         {"open_folder", {{"path", ArgType::Text}}, Runs::Inline, false},
-        {"reveal_item", {{"path", ArgType::Text}}, Runs::Inline, false},
+        {"reveal_item", {{"path", ArgType::Text}}, Runs::Inline, true},  // asks the session bus first
         {"pick_folder", {}, Runs::AsyncTask, false},
         {"save_diagnostics_to_desktop", {{"filename", ArgType::Text}, {"contents", ArgType::Text}}, Runs::Inline, false},
         {"save_diagnostics_via_dialog", {{"filename", ArgType::Text}, {"contents", ArgType::Text}}, Runs::AsyncTask, false},

@@ -10,14 +10,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A path with a NUL inside names nothing: the system would see it cut short
+// at the NUL and answer for another path.
+bool hasNul(const fs::path& p) {
+    return p.native().find(fs::path::value_type{}) != fs::path::string_type::npos;
+}
+
 bool isFolder(const fs::path& p) {
     std::error_code ec;
-    return fs::is_directory(p, ec);
+    return !hasNul(p) && fs::is_directory(p, ec);
 }
 
 bool existsAt(const fs::path& p) {
     std::error_code ec;
-    return fs::exists(p, ec);
+    return !hasNul(p) && fs::exists(p, ec);
 }
 
 // The path without its last component; "a/b/" counts as "a/b". Empty when

@@ -14,7 +14,8 @@ struct DesktopFolder {
 
 // Windows: the known folder FOLDERID_Desktop. Elsewhere: XDG_DESKTOP_DIR of
 // the user-dirs.dirs file in $XDG_CONFIG_HOME (default ~/.config), else
-// $HOME/Desktop. The folder's existence is not checked.
+// $HOME/Desktop, which is created when missing (a configured folder's
+// existence is not checked).
 DesktopFolder desktopFolder();
 
 }  // namespace qz::platform

@@ -119,8 +119,21 @@ struct LaunchOutcome {
 };
 
 // Starts `request.program` directly (never through a shell), with the host's
-// own working directory and environment and no console window.
+// own working directory and environment and no console window. A program
+// path or argument holding a NUL byte is refused with kNulByteInArgument.
 LaunchOutcome launch(const LaunchRequest& request);
+
+inline constexpr const char* kNulByteInArgument = "nul byte found in provided data";
+
+inline bool hasNulByte(const LaunchRequest& request) {
+    if (request.program.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos) {
+        return true;
+    }
+    for (const auto& arg : request.args) {
+        if (arg.find('\0') != std::string::npos) return true;
+    }
+    return false;
+}
 
 // The system's text for an error code: "{message} (os error {code})".
 std::string osErrorText(int code);

@@ -66,10 +66,20 @@ TEST_F(DesktopTest, SavingTwiceLeavesOneFileWithTheSecondTextAndTheSamePath) {
     EXPECT_EQ(std::distance(fs::directory_iterator(home / "Desktop"), fs::directory_iterator()), 1);
 }
 
+TEST_F(DesktopTest, AFirstSaveOnADesktopNeverSetUpMakesTheDefaultFolder) {
+    ASSERT_FALSE(fs::exists(home / "Desktop"));
+    const auto saved = qz::core::saveDiagnosticsToDesktop("report.txt", "x");
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(qz::test::readBytes(home / "Desktop" / "report.txt"), "x");
+}
+
 TEST_F(DesktopTest, SaveFailuresAreTexts) {
-    // No Desktop folder: the system's own text.
+    // A configured Desktop folder that is gone is not made: the system's own text.
+    userDirs("XDG_DESKTOP_DIR=\"$HOME/Gone\"\n");
     const auto missing = qz::core::saveDiagnosticsToDesktop("report.txt", "x");
     EXPECT_EQ(missing.error, "No such file or directory (os error 2)");
+    EXPECT_FALSE(fs::exists(home / "Gone"));
+    userDirs("");
 
     const auto unresolved = qz::core::saveDiagnosticsToDesktop("report.txt", "x", [] {
         return qz::platform::DesktopFolder{false, {}, "unknown path"};

@@ -138,6 +138,8 @@ TEST_F(FileManagerTest, OpenFolderRefusals) {
         // A file in the folder's place would be opened by its own program: refused.
         {(odd / "report 1.txt" / "inside").string(), "folder does not exist"},
         {"relative-nothing", "folder does not exist"},
+        // Cut short at the NUL, this would name the existing folder.
+        {odd.string() + std::string("\0/missing/report.txt", 20), "folder does not exist"},
     };
     for (const auto& c : cases) {
         const auto r = qz::core::openFolder(c.given);
@@ -191,6 +193,8 @@ TEST_F(FileManagerTest, RevealRefusesWhatIsNotThere) {
     for (const fs::path& p : {odd / "missing.txt", scratch / "dangling", fs::path()}) {
         EXPECT_EQ(qz::core::revealItem(p.string()).error, "file does not exist") << p;
     }
+    EXPECT_EQ(qz::core::revealItem((odd / "report 1.txt").string() + std::string("\0.lnk", 5)).error,
+              "file does not exist");
 }
 
 TEST_F(FileManagerTest, AMissingFileManagerProgramIsALaunchErrorText) {

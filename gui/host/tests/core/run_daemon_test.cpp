@@ -101,6 +101,10 @@ TEST_F(RunDaemon, NoArgumentsStartsTheDaemonBare) {
 }
 
 TEST_F(RunDaemon, LaunchFailuresHaveTheirOwnTexts) {
+    // An argument with a NUL inside would reach the daemon cut short.
+    EXPECT_EQ(runDaemon(services_, {"init-saved-variables", "--path", std::string("C:\\a\0b", 6)}).error,
+              "failed to launch daemon: nul byte found in provided data");
+
     std::filesystem::remove(daemon_);
     EXPECT_EQ(runDaemon(services_, {"status"}).error, "failed to launch daemon: program not found");
 

@@ -77,7 +77,15 @@ DesktopFolder desktopFolder() {
     while (dirs && std::getline(dirs, line)) {
         if (auto p = parseDesktopLine(line, *home)) desktop = std::move(p);  // the last line wins
     }
-    return {true, desktop ? *desktop : *home / "Desktop", {}};
+    if (desktop) return {true, *desktop, {}};
+    // A desktop that was never set up has no Desktop folder yet, where the
+    // system this stands in for always has one: make it, as the desktop's
+    // own user-dirs tool would. Only this default under the home folder is
+    // made; a configured folder is used as it is.
+    const fs::path fallback = *home / "Desktop";
+    std::error_code ignored;
+    fs::create_directories(fallback, ignored);  // a failure shows in the write that follows
+    return {true, fallback, {}};
 }
 
 }  // namespace qz::platform

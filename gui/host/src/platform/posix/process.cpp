@@ -185,6 +185,9 @@ int prepare(LaunchFds& fds, int target, const Stdio& stdio) {
 }  // namespace
 
 LaunchOutcome launch(const LaunchRequest& request) {
+    // An argument is text up to its end: one with a NUL inside would reach
+    // the program cut short, so it is refused instead.
+    if (hasNulByte(request)) return {std::nullopt, kNulByteInArgument};
     LaunchFds fds;
     const Stdio* slots[3] = {&request.in, &request.out, &request.err};
     for (int i = 0; i < 3; ++i) {

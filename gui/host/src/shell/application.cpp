@@ -93,9 +93,9 @@ int runApplication(int argc, char** argv) {
         if (dir.isEmpty()) return core::Outcome<std::filesystem::path>::failure("unknown path");
         return core::Outcome<std::filesystem::path>::success(std::filesystem::path(dir.toStdString()));
     };
-    services.emitEvent = [&channel](const std::string& event, const core::Json& payload) {
-        channel.emitEvent(event, payload);
-    };
+    // Pairing workers hold this past the end of the event loop; it drops
+    // their events once the channel is gone.
+    services.emitEvent = channel.eventSender();
     services.requestExit = [&tray](int code) {
         QMetaObject::invokeMethod(qApp, [&tray, code] {
             if (tray) tray->remove();

@@ -5,6 +5,8 @@
 // into the page's promise-based global API.
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include <QObject>
 #include <QString>
@@ -19,11 +21,17 @@ public:
     // `route` answers one call through the Reply it is given (now or later,
     // from any thread).
     using Router = std::function<void(const std::string& command, const core::Json& args, core::Reply reply)>;
+    using EventSender = std::function<void(const std::string& name, const core::Json& payload)>;
 
     explicit PageChannel(Router router, QObject* parent = nullptr);
+    ~PageChannel() override;
 
     // Sends an application-wide event to the page. Safe from any thread.
     void emitEvent(const std::string& name, const core::Json& payload);
+
+    // emitEvent for workers that may outlive the channel: once the channel
+    // is gone (the host is on its way out), their events are dropped.
+    EventSender eventSender() const;
 
 public slots:
     void invoke(int id, const QString& command, const QString& argsJson);
@@ -33,7 +41,16 @@ signals:
     void event(const QString& name, const QString& payloadJson);
 
 private:
+    // Held by every reply and event sender. Under its lock the channel is
+    // either alive or null, so a worker thread never posts to a destroyed one.
+    struct Liveness {
+        std::mutex mutex;
+        PageChannel* channel = nullptr;
+    };
+    static void post(const std::shared_ptr<Liveness>& live, const std::function<void(PageChannel&)>& send);
+
     Router router_;
+    std::shared_ptr<Liveness> live_;
 };
 
 }  // namespace qz::shell

@@ -1,9 +1,9 @@
 // Compares the host's open_url address policy with Node's built-in URL, a
 // WHATWG URL parser (the rules browsers follow), on a generated corpus of
-// tricky addresses. The policy must never accept an address that WHATWG does
-// not resolve to http(s) with a host, and outside internationalised host
-// names (which the policy refuses without the IDNA tables) the two must give
-// the same verdict.
+// tricky addresses, internationalised host names among them. The policy must
+// never accept an address that WHATWG does not resolve to http(s) with a
+// host, and the two must give the same verdict but where the policy's IDNA
+// mapping is stricter (see idnaStricter).
 //
 // The policy runs as the command-line tool `url-policy-check` from the C++
 // build in $QZ_BUILD_DIR (default /work/main/build).
@@ -13,6 +13,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
+import { domainToUnicode } from 'node:url';
 
 const BUILD_DIR = process.env.QZ_BUILD_DIR || '/work/main/build';
 const CHECKER = path.join(BUILD_DIR, 'gui', 'host', 'tests', 'url-policy-check');
@@ -29,10 +30,23 @@ function whatwgVerdict(input) {
   return web && parsed.hostname !== '' ? 'openable' : 'not-web';
 }
 
-// Inputs whose verdict rests on Unicode IDNA mapping, which the policy does
-// not carry: it refuses them, WHATWG may accept them.
-function needsIdna(input) {
-  return /[^\x00-\x7f]/.test(input) || /xn--/i.test(input);
+// The one place the policy may be stricter than WHATWG: on Linux its IDNA
+// mapping (libidn2) also checks hyphens and label lengths of internationalised
+// labels, which browsers leave alone. Such an address is refused, never
+// wrongly accepted.
+function idnaStricter(input, whatwg) {
+  if (whatwg === 'unparseable') return false;
+  let labels;
+  try {
+    labels = new URL(input).hostname.split('.');
+  } catch {
+    return false;
+  }
+  return labels.some((ascii) => {
+    if (!ascii.startsWith('xn--')) return false;
+    const label = domainToUnicode(ascii);
+    return ascii.length > 63 || label.startsWith('-') || label.endsWith('-') || label.slice(2, 4) === '--';
+  });
 }
 
 // A small seeded generator, so a failure names an input that reproduces.
@@ -66,7 +80,8 @@ const HOSTS = [
   '[1::2::3]', '[::1.2.3]', '[::1.2.3.4.5]', '[::01.2.3.4]', '[fe80::1%25eth0]', '[1:2:3:4:5:6:1.2.3.4]',
   '[1:2:3:4:5:6:7:1.2.3.4]', '[:1]', '[1:]', '[12345::]', '[v1.x]', '[]', '[', ']', 'a[b]', 'ex ample.com',
   'ex%41mple.com', '%zz', 'a%', '%2e', '%2E%2E', 'a%00b', 'a%2fb', 'a%40b', 'a%3Ab', 'xn--nxasmq6b', 'xn--',
-  'bücher.de', 'ÉXAMPLE.com', 'a..b', '.', '..', '', 'a_b', 'a^b', 'a|b', 'a<b', 'a>b', 'a"b', "a'b", 'a`b',
+  'bücher.de', 'ÉXAMPLE.com', 'faß.de', 'ü.example', 'guild。example', 'xn--a.com', 'xn--bcher-kva.de', 'ab--ü.com',
+  '-ü.com', `ü${'a'.repeat(64)}.com`, 'a+bä', 'a..b', '.', '..', '', 'a_b', 'a^b', 'a|b', 'a<b', 'a>b', 'a"b', "a'b", 'a`b',
   'a{b}', 'a~b', 'a!b', 'a$b', 'a&b', 'a*b', 'a+b', 'a,b', 'a;b', 'a=b', 'example.com.', '-a-.com', 'a\u0001b',
   'a\u007fb', 'a\u00a0b', 'a\u3002b', '\u0000', '%', 'a%25b', 'exam\\ple.com', 'ex#ample', 'ex?ample',
 ];
@@ -139,7 +154,7 @@ test('open_url policy agrees with WHATWG URL parsing', { skip: skipReason }, (t)
     const policy = verdicts[i];
     const whatwg = whatwgVerdict(input);
     if (policy === 'openable' && whatwg !== 'openable') unsafe.push({ input, policy, whatwg });
-    else if (policy !== whatwg && !(needsIdna(input) && policy === 'unparseable')) {
+    else if (policy !== whatwg && !(policy === 'unparseable' && idnaStricter(input, whatwg))) {
       disagreements.push({ input, policy, whatwg });
     }
   });
@@ -150,8 +165,9 @@ test('open_url policy agrees with WHATWG URL parsing', { skip: skipReason }, (t)
   // The corpus exercises every verdict, so agreement is not trivial.
   const counts = {};
   for (const v of verdicts) counts[v] = (counts[v] || 0) + 1;
-  const idna = corpus.filter((input, i) => needsIdna(input) && verdicts[i] !== whatwgVerdict(input)).length;
-  t.diagnostic(`${corpus.length} inputs: ${JSON.stringify(counts)}; ${idna} internationalised hosts refused`);
+  const idna = corpus.filter((input) => /[^\x00-\x7f]|xn--/i.test(input) && whatwgVerdict(input) !== 'unparseable').length;
+  const stricter = corpus.filter((input, i) => verdicts[i] !== whatwgVerdict(input)).length;
+  t.diagnostic(`${corpus.length} inputs: ${JSON.stringify(counts)}; ${idna} parsing ones hold non-ASCII or xn-- text; ${stricter} refused for IDNA hyphens or length`);
   for (const v of ['openable', 'not-web', 'unparseable']) {
     assert.ok(counts[v] > corpus.length / 20, `corpus yields a fair share of ${v} verdicts`);
   }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/idna.h"
+
 namespace qz::core::url {
 namespace {
 
@@ -192,14 +194,20 @@ HostParse parseSpecialHost(std::string_view input) {
         return isValidIpv6(input.substr(1, input.size() - 2)) ? HostParse::Ok : HostParse::Failure;
     }
     std::string domain = percentDecode(input);
+    bool needsIdna = false;
     for (char& c : domain) {
-        if (static_cast<unsigned char>(c) >= 0x80) return HostParse::NeedsIdna;
+        if (static_cast<unsigned char>(c) >= 0x80) needsIdna = true;
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     // An ASCII label that starts with "xn--" is decoded as Punycode and the
-    // result checked against the IDNA tables.
+    // result checked against the IDNA tables too.
     for (auto label : splitOnDots(domain)) {
-        if (label.substr(0, 4) == "xn--") return HostParse::NeedsIdna;
+        if (label.substr(0, 4) == "xn--") needsIdna = true;
+    }
+    if (needsIdna) {
+        auto ascii = platform::domainToAscii(domain);
+        if (!ascii) return HostParse::Failure;
+        domain = std::move(*ascii);
     }
     if (domain.empty()) return HostParse::Failure;
     for (char c : domain) {

@@ -1,18 +1,16 @@
 #pragma once
 // Host parsing by the WHATWG URL rules, as far as the address policy needs
 // it: whether a host of a URL parses, and (for special schemes) whether it is
-// an IPv4 or IPv6 address or a domain. Internationalised domain names are not
-// mapped here; a host that would need that mapping is reported as such.
+// an IPv4 or IPv6 address or a domain. Internationalised domain names go
+// through the system's IDNA mapping first.
 
 #include <string_view>
 
 namespace qz::core::url {
 
 enum class HostParse {
-    Ok,          // the host parses
-    Failure,     // the WHATWG host parser answers failure
-    NeedsIdna,   // a domain with non-ASCII code points or an "xn--" label:
-                 // its validity rests on the Unicode IDNA tables
+    Ok,       // the host parses
+    Failure,  // the WHATWG host parser answers failure
 };
 
 // The host parser for special schemes (http, https, ws, wss, ftp, file):

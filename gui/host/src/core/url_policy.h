@@ -15,9 +15,9 @@ enum class UrlVerdict {
     Unparseable,  // not an absolute URL
 };
 
-// Internationalised host names (non-ASCII, or an "xn--" label) are answered
-// Unparseable: whether they parse depends on the Unicode IDNA tables, which
-// the policy does not carry, and it never accepts what it cannot prove.
+// Internationalised host names (non-ASCII, or an "xn--" label) are judged
+// by their ASCII form from the system's IDNA mapping; one that does not map
+// is Unparseable.
 UrlVerdict judgeUrl(std::string_view input);
 
 }  // namespace qz::core

@@ -69,9 +69,17 @@ TEST(UrlPolicy, JudgesLikeAWhatwgParser) {
         Case{"foo://@host/", UrlVerdict::NotWeb},
         Case{"foo://user@/", UrlVerdict::Unparseable},
         Case{"file://exa mple/", UrlVerdict::Unparseable},
-        // Internationalised hosts need the IDNA tables: refused.
-        Case{"https://b\xC3\xBC" "cher.example/", UrlVerdict::Unparseable},
-        Case{"https://xn--bcher-kva.example/", UrlVerdict::Unparseable},
+        // Internationalised hosts: judged by their ASCII form.
+        Case{"https://b\xC3\xBC" "cher.example/", UrlVerdict::Openable},
+        Case{"https://xn--bcher-kva.example/", UrlVerdict::Openable},
+        Case{"https://XN--BCHER-KVA.example/", UrlVerdict::Openable},
+        Case{"https://b%C3%BCcher.example/", UrlVerdict::Openable},
+        Case{"https://guild\xE3\x80\x82" "example/", UrlVerdict::Openable},  // ideographic full stop
+        Case{"https://xn--/", UrlVerdict::Unparseable},
+        Case{"https://xn--a.example/", UrlVerdict::Unparseable},               // not valid Punycode
+        Case{"https://b\xC3\xBC\xFF" "cher.example/", UrlVerdict::Unparseable},  // not UTF-8
+        Case{"https://a\xC2\xA0" "b.example/", UrlVerdict::Unparseable},      // maps to a space
+        Case{"https://\xC3\xBC" "xn--a/", UrlVerdict::Openable},  // one label, "xn--xn--a-jva"
     };
     for (const auto& c : cases) EXPECT_EQ(judgeUrl(c.input), c.verdict) << c.input;
 }

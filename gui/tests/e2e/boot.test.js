@@ -126,9 +126,11 @@ describe('a paired install', () => {
     assert.equal(await app.page.title(), 'Quorvane Zevovevor');
   });
 
-  test('the dashboard on screen', async () => {
-    const file = await screenshot(app, 'dashboard.png');
+  test('a tray click shows the dashboard, and it hides again', async () => {
+    const file = await screenshot(app, 'dashboard.png');  // for the eyes; the checks read the page
     assert.ok(fs.statSync(file).size > 0);
+    assert.deepEqual(await visibleScreens(app.page), ['dashboard']);
+    assert.equal(await app.page.locator('.pane-hd h1').textContent(), 'Status');
     await invokeFromPage(app.page, 'hide_window', {});
     await waitFor(async () => !(await windowVisible(app.page)), { what: 'the window hidden again' });
   });
@@ -170,6 +172,9 @@ describe('a paired install', () => {
     });
     const file = await screenshot(app, 'dashboard-lost.png');
     assert.ok(fs.statSync(file).size > 0);
+    assert.deepEqual(await visibleScreens(app.page), ['dashboard']);
+    assert.notEqual(await app.page.locator('.rail-dot').getAttribute('class'), 'rail-dot tone-ok',
+      'the rail shows the lost daemon');
   });
 });
 

@@ -120,8 +120,10 @@ describe('the daemon runner in the host', () => {
     // Stopping capture kills every daemon process, the hung one included.
     writeDataFile(app.sandbox, 'sim.json', JSON.stringify({ retirement: 'retired' }));
     await invokeFromPage(app.page, 'stop_capture', {});
+    // Ended without output, the run rejects with what the daemon had said on standard error.
     const outcome = await hung;
-    assert.ok(outcome, 'the hung call was answered once its daemon ended');
+    assert.equal(outcome.ok, false, 'the hung call was answered once its daemon ended');
+    assert.match(outcome.e, /detect-wow: waiting for the guild server/);
   });
 });
 

@@ -47,7 +47,7 @@ describe('a fresh start', () => {
       { id: 'startup-status', hidden: false }, { id: 'wizard', hidden: true },
       { id: 'dashboard', hidden: true }, { id: 'retirement', hidden: true },
     ]);
-    assert.ok(Object.isFrozen(await app.page.evaluate(() => Object.isFrozen(globalThis.quorvaneShell))));
+    assert.equal(await app.page.evaluate(() => Object.isFrozen(globalThis.quorvaneShell)), true, 'the page API is frozen');
   });
 
   test('command names, missing keys and wrong types give the exact texts', async () => {
@@ -119,10 +119,8 @@ describe('a fresh start', () => {
       const f = await app.trayItem.iconFingerprint();
       return f !== normal ? f : null;
     }, { what: 'the attention picture' });
-    assert.notEqual(attention, normal);
     const tip = (await app.trayItem.toolTip()).title;
     assert.equal(tip, 'Quorvane Zevovevor \u2014 connection lost');
-    assert.ok(tip.includes(' \u2014 '), 'an em dash between single blanks');
     assert.equal(await windowVisible(app.page), false);
 
     await invokeFromPage(app.page, 'set_tray_attention', { on: false });
@@ -179,7 +177,9 @@ describe('a fresh start', () => {
     const menu = await app.trayItem.menu();
     const quit = menu.entries.find((e) => e.label === 'Quit');
     await menu.click(quit.id);
-    await menu.click(quit.id).catch(() => {});  // a second click while quitting does nothing
+    // A second click while quitting may find the menu already gone; either
+    // way the process ends once, with code 0.
+    await menu.click(quit.id).catch(() => {});
     const { code } = await app.host.exited;
     assert.equal(code, 0, app.host.output());
   });

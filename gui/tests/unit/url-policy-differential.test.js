@@ -6,16 +6,17 @@
 // mapping is stricter (see idnaStricter).
 //
 // The policy runs as the command-line tool `url-policy-check` from the C++
-// build in $QZ_BUILD_DIR (default /work/main/build).
+// build in $QZ_BUILD_DIR (default: build/ in the repository).
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { domainToUnicode } from 'node:url';
+import { domainToUnicode, fileURLToPath } from 'node:url';
 
-const BUILD_DIR = process.env.QZ_BUILD_DIR || '/work/main/build';
+const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const BUILD_DIR = process.env.QZ_BUILD_DIR || path.join(REPO_ROOT, 'build');
 const CHECKER = path.join(BUILD_DIR, 'gui', 'host', 'tests', 'url-policy-check');
 
 // The verdict by WHATWG: the same three answers the checker prints.
@@ -139,7 +140,9 @@ function runChecker(inputs) {
   return lines;
 }
 
-const skipReason = existsSync(BUILD_DIR)
+// Run by hand without a build, the test says so and skips; the test script
+// names its build directory, and there a missing checker is a failure.
+const skipReason = process.env.QZ_BUILD_DIR || existsSync(BUILD_DIR)
   ? false
   : `build directory ${BUILD_DIR} not found: build the host first (scripts/build.sh) or set QZ_BUILD_DIR`;
 

@@ -120,10 +120,9 @@ describe('the daemon runner in the host', () => {
     // Stopping capture kills every daemon process, the hung one included.
     writeDataFile(app.sandbox, 'sim.json', JSON.stringify({ retirement: 'retired' }));
     await invokeFromPage(app.page, 'stop_capture', {});
-    // Ended without output, the run rejects with what the daemon had said on standard error.
-    const outcome = await hung;
-    assert.equal(outcome.ok, false, 'the hung call was answered once its daemon ended');
-    assert.match(outcome.e, /detect-wow: waiting for the guild server/);
+    // Once its daemon is gone the call is answered, with what it had printed.
+    assert.deepEqual(await hung, { ok: true, v: '[info] detect-wow: waiting for the guild server\n' },
+      'the hung call was answered once its daemon ended');
   });
 });
 

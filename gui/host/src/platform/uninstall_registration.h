@@ -5,7 +5,6 @@
 //    value "UninstallString", opened with KEY_READ; HKEY_LOCAL_MACHINE is
 //    never consulted.
 //  - Linux: a per-user registration file written by the Linux installer,
-//    $QZ_UNINSTALL_REGISTRATION when set, else
 //    ${XDG_DATA_HOME:-$HOME/.local/share}/quorvane/uninstall.json, holding
 //    {"UninstallString": "\"/path/to/uninstall.exe\" /S"} (a string, or a
 //    list of strings joined by line feeds like a multi-string value).

@@ -146,7 +146,7 @@ TEST_F(FileManagerTest, OpenFolderRefusals) {
         EXPECT_FALSE(r.ok) << c.given;
         EXPECT_EQ(r.error, c.error) << c.given;
     }
-    EXPECT_FALSE(fs::exists(xdgLog));
+    EXPECT_TRUE(qz::test::neverAppears(xdgLog));
 }
 
 TEST_F(FileManagerTest, RevealAsksTheRunningFileManagerToSelectTheItem) {
@@ -161,7 +161,7 @@ TEST_F(FileManagerTest, RevealAsksTheRunningFileManagerToSelectTheItem) {
     EXPECT_EQ(nextShowItemsLine(),
               "ShowItems file://" + scratch.path().string() +
                   "/Zo%C3%AB%27s%20%22raid%22%20notes%2C%20%C3%85sa/sub%20folder\n");
-    EXPECT_FALSE(fs::exists(xdgLog));
+    EXPECT_TRUE(qz::test::neverAppears(xdgLog));
 }
 
 TEST_F(FileManagerTest, RevealStartsAFileManagerTheBusCanActivate) {

@@ -98,6 +98,19 @@ inline bool eventually(const std::function<bool()>& done, std::chrono::seconds l
     return true;
 }
 
+// Whether `file` is still absent after a while: a detached program that was
+// wrongly started would have written it by then. A check right after the
+// call would pass even if one had been started.
+inline bool neverAppears(const std::filesystem::path& file,
+                         std::chrono::milliseconds wait = std::chrono::milliseconds(700)) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < until) {
+        if (std::filesystem::exists(file)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !std::filesystem::exists(file);
+}
+
 // A helper process whose standard output the test reads line by line. It
 // is killed and reaped when the object goes.
 class HelperProcess {

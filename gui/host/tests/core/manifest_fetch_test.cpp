@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/manifest_fetch.h"
-#include "core/manifest_url.h"
 #include "https_test_server.h"
 
 namespace {
@@ -63,10 +62,6 @@ TEST(ManifestFetch, AgainstARealHttpsServer) {
             EXPECT_NE(answer.error().find(c.expect.errorWord), std::string::npos) << answer.error();
         }
     }
-}
-
-TEST(ManifestUrl, IsTheBuildsSetting) {
-    EXPECT_STREQ(qz::core::kManifestUrl, QZ_EXPECTED_MANIFEST_URL);
 }
 
 }  // namespace

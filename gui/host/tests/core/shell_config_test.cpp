@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/manifest_url.h"
 #include "core/shell_config.h"
 
 namespace {
@@ -32,7 +33,12 @@ TEST(ShellConfig, CarriesTheIdentityWindowAndPolicy) {
     EXPECT_FALSE(c.window.focus);
     EXPECT_EQ(c.contentSecurityPolicy, "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:");
     ASSERT_EQ(c.updaterEndpoints.size(), 1u);
-    EXPECT_NE(c.updaterEndpoints[0].find("/update/latest.json"), std::string::npos);
+    const std::string endpoint = c.updaterEndpoints[0];
+    EXPECT_EQ(endpoint.rfind("https://", 0), 0u) << endpoint;
+    ASSERT_GE(endpoint.size(), 19u);
+    EXPECT_EQ(endpoint.substr(endpoint.size() - 19), "/update/latest.json") << endpoint;
+    // The page's manifest fetch asks the same address as the updater.
+    EXPECT_EQ(std::string(qz::core::kManifestUrl), endpoint);
     EXPECT_EQ(c.resources, std::vector<std::string>{"daemon/quorvane-daemon.exe"});
 }
 

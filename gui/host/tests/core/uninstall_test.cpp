@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/uninstall.h"
+#include "file_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,7 @@ protected:
         std::ofstream(dataFolder_ / "status.json") << "{}";
 
         setEnv("APPDATA", (root_ / "appdata").string());
-        setEnv("QZ_UNINSTALL_REGISTRATION", registrationFile().string());
+        setEnv("XDG_DATA_HOME", (root_ / "data-home").string());
         setEnv("QZ_SIM_FAULTS", std::nullopt);
         setEnv("QZ_SIM_FAIL_EXIT", std::nullopt);
         registerValue("\"" + (install_ / "uninstall.exe").string() + "\" /S");
@@ -72,10 +73,12 @@ protected:
     }
 
     void registerValue(const std::string& value) {
+        fs::create_directories(registrationFile().parent_path());
         std::ofstream(registrationFile()) << nlohmann::json{{"UninstallString", value}}.dump();
     }
 
-    fs::path registrationFile() const { return root_ / "uninstall.json"; }
+    // Where the installer leaves it, under XDG_DATA_HOME.
+    fs::path registrationFile() const { return root_ / "data-home" / "quorvane" / "uninstall.json"; }
     fs::path argsFile() const { return root_ / "uninstaller-args.txt"; }
 
     // The uninstaller's arguments, once it has run (it is not waited for).
@@ -116,7 +119,7 @@ TEST_F(SandboxInstall, AFailedPurgeStartsNoUninstallerAndKeepsTheHost) {
     ASSERT_FALSE(result.ok);
     EXPECT_EQ(result.error, "Zevovevor purge failed with status exit code: 3");
     EXPECT_EQ(events_, std::vector<std::string>{"stop before purge"});
-    EXPECT_FALSE(fs::exists(argsFile()));  // the uninstaller is started only after a purge that succeeded
+    EXPECT_TRUE(qz::test::neverAppears(argsFile()));  // the uninstaller is started only after a purge that succeeded
     EXPECT_TRUE(exitCodes_.empty());
 }
 
@@ -169,7 +172,7 @@ TEST_F(SandboxInstall, AFailedCheckLeavesEverythingAsItWas) {
         EXPECT_EQ(result.error, c.error);
         EXPECT_TRUE(events_.empty());                            // capture never stopped
         EXPECT_TRUE(fs::exists(dataFolder_ / "config.json"));   // nothing purged
-        EXPECT_FALSE(fs::exists(argsFile()));
+        EXPECT_TRUE(qz::test::neverAppears(argsFile()));
         EXPECT_TRUE(exitCodes_.empty());
     }
 }

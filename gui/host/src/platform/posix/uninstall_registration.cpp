@@ -13,10 +13,8 @@
 namespace qz::platform {
 namespace {
 
-// Where the Linux installer writes the registration; the variable lets tests
-// point at a sandbox.
+// Where the Linux installer writes the registration.
 std::filesystem::path registrationFile() {
-    if (const char* file = std::getenv("QZ_UNINSTALL_REGISTRATION"); file != nullptr && *file != '\0') return file;
     std::filesystem::path base;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
         base = data;

@@ -2,7 +2,8 @@
 //   1. run_daemon's round trip invoked from the page versus spawning the same
 //      daemon directly (goal: ratio at most 1.5),
 //   2. latency from a pairing line printed by the daemon to its pair://line
-//      event arriving in the page.
+//      event arriving in the page, against the same lines read straight from
+//      the daemon's pipe by this process.
 // The host runs from a temporary bundle whose daemon is a tiny shell script,
 // so the figures show the host's own cost, not the daemon's start-up.
 // Run under a virtual display: bench/host/run-runner.sh.
@@ -20,7 +21,7 @@ case "$1" in
   pair)
     i=0
     while [ $i -lt 40 ]; do
-      echo "{\\"event\\":\\"tick\\",\\"t\\":$(date +%s%3N)}"
+      echo "{\\"event\\":\\"tick\\",\\"t\\":$(date +%s%6N)}"
       sleep 0.05
       i=$((i+1))
     done ;;
@@ -36,6 +37,24 @@ function makeBundle(root) {
   const daemon = path.join(bundle, 'daemon', 'quorvane-daemon.exe');
   fs.writeFileSync(daemon, DAEMON, { mode: 0o755 });
   return { binary: path.join(bundle, 'quorvane-zevovevor-bin'), daemon };
+}
+
+/** Latencies (µs) of the pairing lines read straight from the daemon's standard output. */
+function pipeLatencies(program) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(program, ['pair'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const seen = [];
+    let pending = '';
+    child.stdout.on('data', (chunk) => {
+      const now = (performance.timeOrigin + performance.now()) * 1000;
+      pending += chunk;
+      const lines = pending.split('\n');
+      pending = lines.pop();
+      for (const line of lines) seen.push(now - JSON.parse(line).t);
+    });
+    child.on('error', reject);
+    child.on('close', () => resolve(seen));
+  });
 }
 
 function spawnOnce(program, args) {
@@ -79,16 +98,20 @@ async function main() {
       const finished = new Promise((r) => { done = r; });
       await shell.event.listen('pair://line', (e) => {
         const v = JSON.parse(e.payload);
-        seen.push(Date.now() - v.t);
+        seen.push((performance.timeOrigin + performance.now()) * 1000 - v.t);
       });
       await shell.event.listen('pair://done', () => done());
       await shell.core.invoke('run_pair', {});
       await finished;
       return seen;
     });
+    const fromPipe = await pipeLatencies(daemon);
+    const ms = (us) => (us / 1000).toFixed(2);
     const sorted = [...latencies].sort((a, b) => a - b);
-    console.log(`pair line to pair://line in the page (${latencies.length} lines)`);
-    console.log(`  median ${median(latencies)} ms, 90th percentile ${sorted[Math.floor(sorted.length * 0.9)]} ms, max ${sorted[sorted.length - 1]} ms`);
+    console.log(`pairing line printed -> seen (${latencies.length} lines each, medians)`);
+    console.log(`  as pair://line in the page  ${ms(median(latencies))} ms (90th percentile ${ms(sorted[Math.floor(sorted.length * 0.9)])} ms, max ${ms(sorted[sorted.length - 1])} ms)`);
+    console.log(`  read from the pipe directly ${ms(median(fromPipe))} ms`);
+    console.log(`  ratio ${(median(latencies) / median(fromPipe)).toFixed(2)}`);
   } finally {
     await app.stop();
   }

@@ -9,7 +9,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { invokeFromPage, makeSandbox, startApp, waitFor, windowVisible, writeDataFile } from './support/host-app.js';
+import {
+  invokeFromPage, lockPid, makeSandbox, pidAlive, startApp, waitFor, windowVisible, writeDataFile,
+} from './support/host-app.js';
 import { screenshotDisplay, startWindowManager } from './support/window-manager.js';
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -48,15 +50,6 @@ const dataFile = (sandbox, name) => path.join(sandbox.dataFolder, name);
 const readText = (file) => (fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '');
 const captureStarts = (sandbox) => readText(dataFile(sandbox, 'start_capture.log'))
   .split('\n').filter((line) => line.includes('spawned daemon supervise')).length;
-const lockPid = (sandbox) => Number(readText(dataFile(sandbox, 'capture.lock')).split(':')[0]) || null;
-const pidAlive = (pid) => {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-};
 const visibleScreens = (page) => page.evaluate(() => ['startup-status', 'wizard', 'dashboard', 'retirement']
   .filter((id) => !document.getElementById(id).hidden));
 
@@ -64,15 +57,6 @@ const visibleScreens = (page) => page.evaluate(() => ['startup-status', 'wizard'
 // waits use, so these waits read the document instead.
 const waitForShell = (page) => waitFor(() => page.evaluate(() => document.querySelector('#dashboard .shell') !== null),
   { what: 'the dashboard shell' });
-
-/** Stops the daemon the test's host started, so the sandbox can be removed. */
-async function stopDaemon(sandbox) {
-  const pid = lockPid(sandbox);
-  if (pid && pidAlive(pid)) {
-    process.kill(pid, 'SIGTERM');
-    await waitFor(() => !pidAlive(pid), { what: 'the daemon to stop' }).catch(() => process.kill(pid, 'SIGKILL'));
-  }
-}
 
 /** Fails the test if the window is ever seen shown while `run` goes on. */
 async function neverShown(page, run) {
@@ -105,11 +89,7 @@ async function screenshot(app, name) {
 describe('a paired install', () => {
   let app;
   before(async () => { app = await startApp({ sandbox: pairedSandbox() }); });
-  after(async () => {
-    if (!app) return;
-    await stopDaemon(app.sandbox);
-    await app.stop();
-  });
+  after(async () => { await app?.stop(); });  // it ends the sandbox's daemon too
 
   test('boots hidden to the dashboard and starts capture', async () => {
     await neverShown(app.page, async () => {

@@ -7,25 +7,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  invokeFromPage, makeSandbox, startApp, waitFor, windowVisible, writeDataFile,
+  invokeFromPage, lockPid, makeSandbox, pidAlive, startApp, waitFor, windowVisible, writeDataFile,
 } from './support/host-app.js';
 import { startWindowManager } from './support/window-manager.js';
-
-const lockPid = (app) => {
-  try {
-    return Number(fs.readFileSync(path.join(app.sandbox.dataFolder, 'capture.lock'), 'utf8').split(':')[0]);
-  } catch {
-    return 0;
-  }
-};
-const alive = (pid) => {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-};
 
 // Collects pair://line and pair://done in the page, in arrival order.
 const listenForPairing = (page) => page.evaluate(async () => {
@@ -87,7 +71,7 @@ describe('the daemon runner in the host', () => {
 
   test('start_capture starts one supervisor that writes status and logs; stop_capture ends it', async () => {
     assert.deepEqual(await invokeFromPage(app.page, 'start_capture', {}), { ok: true, value: null });
-    const pid = await waitFor(() => lockPid(app), { timeoutMs: 30000, what: 'capture.lock' });
+    const pid = await waitFor(() => lockPid(app.sandbox), { timeoutMs: 30000, what: 'capture.lock' });
     await waitFor(() => fs.existsSync(path.join(app.sandbox.dataFolder, 'status.json')), { what: 'status.json' });
     const log = fs.readFileSync(path.join(app.sandbox.dataFolder, 'start_capture.log'), 'utf8');
     assert.match(log, /^start_capture: spawned daemon supervise pid=\d+\n$/);
@@ -95,11 +79,11 @@ describe('the daemon runner in the host', () => {
     // A second start is harmless: the new supervisor finds the live lock.
     await invokeFromPage(app.page, 'start_capture', {});
     await new Promise((r) => setTimeout(r, 1500));
-    assert.equal(lockPid(app), pid);
-    assert.ok(alive(pid));
+    assert.equal(lockPid(app.sandbox), pid);
+    assert.ok(pidAlive(pid));
 
     assert.deepEqual(await invokeFromPage(app.page, 'stop_capture', {}), { ok: true, value: null });
-    await waitFor(() => !alive(pid), { what: 'the supervisor to be gone' });
+    await waitFor(() => !pidAlive(pid), { what: 'the supervisor to be gone' });
     assert.deepEqual(await invokeFromPage(app.page, 'stop_capture', {}), { ok: true, value: null },
       'stopping with nothing running still answers null');
   });
@@ -129,18 +113,16 @@ describe('the daemon runner in the host', () => {
 describe('capture outlives the host', () => {
   test('the supervisor keeps running after the host process is gone', async () => {
     const app = await startApp();
-    let pid = 0;
     try {
       writeDataFile(app.sandbox, 'config.json', JSON.stringify({ paired: true }));
       await invokeFromPage(app.page, 'start_capture', {});
-      pid = await waitFor(() => lockPid(app), { timeoutMs: 30000, what: 'capture.lock' });
+      const pid = await waitFor(() => lockPid(app.sandbox), { timeoutMs: 30000, what: 'capture.lock' });
       app.host.child.kill('SIGKILL');
       await app.host.exited;
       await new Promise((r) => setTimeout(r, 1000));
-      assert.ok(alive(pid), 'the supervisor survived its starter');
+      assert.ok(pidAlive(pid), 'the supervisor survived its starter');
     } finally {
-      if (pid) try { process.kill(pid, 'SIGTERM'); } catch { /* already gone */ }
-      await app.stop();
+      await app.stop();  // it ends the sandbox's supervisor too
     }
   });
 });

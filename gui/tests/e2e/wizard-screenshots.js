@@ -28,10 +28,7 @@ async function capture(options, steps) {
     await new Promise((resolve) => setTimeout(resolve, 1500));
     await steps(run.app.page, async (name) => { await settle(); await shot(name); });
   } finally {
-    const lock = path.join(run.sandbox.dataFolder, 'capture.lock');
-    const pid = fs.existsSync(lock) ? Number(fs.readFileSync(lock, 'utf8').split(':')[0]) : 0;
-    await run.app.stop();
-    if (pid > 0) { try { process.kill(pid, 'SIGTERM'); } catch { /* already gone */ } }
+    await run.app.stop();  // it ends the supervisor the wizard started too
   }
 }
 

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { windowVisible } from './support/host-app.js';
+import { lockPid, pidAlive, windowVisible } from './support/host-app.js';
 import { startWindowManager } from './support/window-manager.js';
 import { click, headingIs, present, opened, readJson, startFirstRun, waitFor, walkToLink } from './wizard-run.js';
 
@@ -13,25 +13,10 @@ let wm;
 before(async () => { wm = await startWindowManager(); });
 after(async () => { await wm?.stop(); });
 
-function processAlive(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 describe('a true first run, pairing approved', () => {
   let run;
   before(async () => { run = await startFirstRun({ pairing: 'approve', pairDelaySeconds: 3 }); });
-  after(async () => {
-    // The supervisor the wizard started outlives the window; stop it too.
-    const lock = path.join(run.sandbox.dataFolder, 'capture.lock');
-    const pid = fs.existsSync(lock) ? Number(fs.readFileSync(lock, 'utf8').split(':')[0]) : 0;
-    await run.app.stop();
-    if (pid > 0 && processAlive(pid)) process.kill(pid, 'SIGTERM');
-  });
+  after(async () => { await run.app.stop(); });  // it ends the supervisor the wizard started too
 
   test('Welcome, Find, Link, Install, Autostart, then the dashboard, with everything on disk', async () => {
     const { page } = run.app;
@@ -62,10 +47,8 @@ describe('a true first run, pairing approved', () => {
     await click(page, 'Enable autostart');
     await page.waitForFunction(() => document.getElementById('wizard').hidden && !document.getElementById('dashboard').hidden);
     assert.ok(fs.existsSync(paths.autostart), 'the autostart marker');
-    const lock = path.join(sandbox.dataFolder, 'capture.lock');
-    await waitFor(() => fs.existsSync(lock), { what: 'the capture lock' });
-    const pid = Number(fs.readFileSync(lock, 'utf8').split(':')[0]);
-    assert.ok(processAlive(pid), 'a running supervisor holds the capture lock');
+    const pid = await waitFor(() => lockPid(sandbox), { what: 'the capture lock' });
+    assert.ok(pidAlive(pid), 'a running supervisor holds the capture lock');
     await waitFor(() => fs.existsSync(path.join(sandbox.dataFolder, 'status.json')), { what: 'status.json' });
     assert.equal(readJson(path.join(sandbox.dataFolder, 'status.json')).daemonVersion, '1.4.2');
   });

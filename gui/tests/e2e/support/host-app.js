@@ -100,6 +100,25 @@ export function launchHost(sandbox, busAddress, { debugPort, env = {}, binary = 
   return { child, exited, output: () => output };
 }
 
+// The process id in the sandbox's capture.lock ("{pid}:{heartbeat}"), or 0
+// while there is none.
+export function lockPid(sandbox) {
+  try {
+    return Number(fs.readFileSync(path.join(sandbox.dataFolder, 'capture.lock'), 'utf8').split(':')[0]) || 0;
+  } catch {
+    return 0;
+  }
+}
+
+export function pidAlive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 // Ends every process still running for this sandbox (a capture supervisor,
 // a pairing run that never finished): the ones whose environment carries the
 // sandbox's APPDATA. So no daemon outlives its test or touches another's.

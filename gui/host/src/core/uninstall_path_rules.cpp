@@ -122,18 +122,21 @@ std::optional<std::string> parentOf(std::string_view s, const ParsedPath& p) {
     return std::string(s.substr(0, previous.end));
 }
 
+// No "." or ".." anywhere in the path.
+bool onlyNormalComponents(const ParsedPath& p) {
+    for (const auto& c : p.components) {
+        if (c.kind != Kind::Normal) return false;
+    }
+    return true;
+}
+
 class WindowsRules final : public PathRules {
 public:
     bool isAbsolute(std::string_view s) const override {
         const ParsedPath p = parseWindows(s);
         return p.hasPrefix && (!p.isDiskPrefix || p.hasRoot);
     }
-    bool isNormalized(std::string_view s) const override {
-        for (const auto& c : parseWindows(s).components) {
-            if (c.kind != Kind::Normal) return false;
-        }
-        return true;
-    }
+    bool isNormalized(std::string_view s) const override { return onlyNormalComponents(parseWindows(s)); }
     std::optional<std::string> fileName(std::string_view s) const override { return fileNameOf(s, parseWindows(s)); }
     std::optional<std::string> parent(std::string_view s) const override { return parentOf(s, parseWindows(s)); }
     bool sameText(std::string_view a, std::string_view b) const override { return asciiEqualNoCase(a, b); }
@@ -142,12 +145,7 @@ public:
 class PosixRules final : public PathRules {
 public:
     bool isAbsolute(std::string_view s) const override { return parsePosix(s).hasRoot; }
-    bool isNormalized(std::string_view s) const override {
-        for (const auto& c : parsePosix(s).components) {
-            if (c.kind != Kind::Normal) return false;
-        }
-        return true;
-    }
+    bool isNormalized(std::string_view s) const override { return onlyNormalComponents(parsePosix(s)); }
     std::optional<std::string> fileName(std::string_view s) const override { return fileNameOf(s, parsePosix(s)); }
     std::optional<std::string> parent(std::string_view s) const override { return parentOf(s, parsePosix(s)); }
     bool sameText(std::string_view a, std::string_view b) const override { return a == b; }

@@ -3,12 +3,13 @@
 // attached, waits for it to settle, then prints the CPU time of every thread
 // of the program and of its web engine processes over a window of seconds
 // (utime + stime from /proc/<pid>/task/<tid>/stat), and how many times the
-// page's poll read status.json in that window (from the host's own file
-// opens, traced with strace after the CPU window so the tracing costs
-// nothing inside it).
+// program read status.json just after that window, and the gaps between
+// those reads (its own file opens, traced with strace; see file-opens.js).
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/host/idle-threads.js [options]
 //     --program host|baseline   (default host)
+//     --binary PATH             another build of that program (e.g. an
+//                               older one, for before/after figures)
 //     --seconds N               the CPU window (default 60)
 //     --settle N                seconds before it starts (default 30)
 //     --shown                   show the window first (a second launch) and
@@ -18,7 +19,7 @@
 //     --screenshot FILE         a PNG of the display when the window starts
 //     --perf FILE               also record the window with `perf record -g`
 //                               into FILE (for `perf report -i FILE`)
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -30,6 +31,7 @@ import {
 import {
   closeWindow, screenshotDisplay, startWindowManager, windowsOf,
 } from '../../gui/tests/e2e/support/window-manager.js';
+import { statusReadTimes } from './file-opens.js';
 import { healthyInstall } from './healthy-install.js';
 import { threadTimes } from './proc-cpu.js';
 
@@ -45,7 +47,7 @@ const closed = args.includes('--closed');
 const shown = args.includes('--shown') || closed;
 const screenshot = option('screenshot', null);
 const perfFile = option('perf', null);
-const binary = program === 'baseline' ? path.join(buildDir, 'bench', 'qz-bench-baseline') : hostBinary;
+const binary = option('binary', program === 'baseline' ? path.join(buildDir, 'bench', 'qz-bench-baseline') : hostBinary);
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
 
 function diff(before, after) {
@@ -76,18 +78,6 @@ function printTable(rows, window) {
   }
   console.log(`total ${total.toFixed(2)} s over ${window.toFixed(0)} s = ${((total / window) * 100).toFixed(3)} % of one core, `
     + `${((total / window) * 5000).toFixed(1)} ms per 5 s`);
-}
-
-// The times the host opened status.json during `s` seconds.
-async function statusReads(pid, s) {
-  const out = `/tmp/qz-idle-strace-${process.pid}`;
-  const strace = spawn('strace', ['-f', '-tt', '-e', 'trace=openat', '-o', out, '-p', String(pid)], { stdio: 'ignore' });
-  await sleep(s);
-  strace.kill('SIGINT');
-  await new Promise((r) => strace.once('exit', r));
-  const lines = fs.readFileSync(out, 'utf8').split('\n').filter((l) => l.includes('status.json'));
-  fs.rmSync(out, { force: true });
-  return lines.map((l) => l.split(/\s+/)[1]);
 }
 
 async function main() {
@@ -131,8 +121,9 @@ async function main() {
     const state = closed ? ', window shown and closed' : shown ? ', window shown' : ', hidden';
     console.log(`${program}${state}: CPU per thread over ${seconds} s after ${settle} s`);
     printTable(diff(before, after), window);
-    const reads = await statusReads(pid, 21);
-    console.log(`status.json opened ${reads.length} times in 21 s: ${reads.join(' ')}`);
+    const reads = await statusReadTimes(pid, 21);
+    const gaps = reads.slice(1).map((t, i) => ((t - reads[i]) / 1000).toFixed(2));
+    console.log(`status.json read ${reads.length} times in 21 s, gaps ${gaps.join(' ')} s`);
   } catch (err) {
     console.error(host.output());
     throw err;
@@ -143,7 +134,6 @@ async function main() {
     stopSandboxCapture(sandbox);
     await bus.stop();
     fs.rmSync(sandbox.root, { recursive: true, force: true });
-    spawnSync('true');
   }
 }
 

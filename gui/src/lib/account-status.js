@@ -8,7 +8,7 @@ import { ANNIVERSARY, actionableRollupTone, rollupTone, worseTone } from './prof
 import { configuredAccountPaths } from './watch-all-accounts.js';
 import { isObject } from './plain-values.js';
 
-export const ACCOUNT_TONE_LABELS = Object.freeze({
+const ACCOUNT_TONE_LABELS = Object.freeze({
   ok: 'All good',
   warn: 'Attention',
   err: 'Error',

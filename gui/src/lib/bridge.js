@@ -15,9 +15,6 @@ import { runPairStream } from './pairing-stream.js';
 import { errorText, isObject } from './plain-values.js';
 import { createShellTransport } from './shell-transport.js';
 
-/** The log files `readLog` may read. */
-export const LOG_NAMES = Object.freeze(['supervise.log', 'start_capture.log', 'daemon.log']);
-
 function textOrNull(value) {
   return typeof value === 'string' ? value : null;
 }

@@ -7,7 +7,7 @@ import { isObject } from './plain-values.js';
 const DEFAULT_PROFILE = 'anniversary';
 
 /** Subcommands the page may run, with the options each one accepts. */
-export const DAEMON_SUBCOMMANDS = Object.freeze([
+const DAEMON_SUBCOMMANDS = Object.freeze([
   'detect-wow',
   'profile-manifest',
   'profile-repair-plan',

@@ -9,13 +9,13 @@ import { isObject } from './plain-values.js';
 export const ANNIVERSARY = 'anniversary';
 export const CLASSIC_ERA = 'classic_era';
 
-export const PROFILE_LABELS = Object.freeze({
+const PROFILE_LABELS = Object.freeze({
   [ANNIVERSARY]: 'Anniversary (TBC)',
   [CLASSIC_ERA]: 'Classic Era',
 });
 
 /** Health tones from best to worst. */
-export const TONES = Object.freeze(['ok', 'idle', 'warn', 'err']);
+const TONES = Object.freeze(['ok', 'idle', 'warn', 'err']);
 
 const SLICE_FIELDS = [
   'connected',

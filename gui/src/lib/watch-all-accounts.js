@@ -21,7 +21,7 @@ function profileEntry(config, profile) {
 }
 
 /** Two paths with the same key are the same account. */
-export function pathKey(path) {
+function pathKey(path) {
   return String(path).replaceAll('\\', '/').toLowerCase();
 }
 

@@ -6,7 +6,7 @@ import { acctKeyFromPath } from './account-status.js';
 import { isObject } from './plain-values.js';
 
 /** Display names of the known flavour folders. */
-export const FLAVOR_NAMES = Object.freeze({
+const FLAVOR_NAMES = Object.freeze({
   _anniversary_: 'Anniversary (TBC)',
   _classic_era_: 'Classic Era',
   _classic_: 'Classic Progression',

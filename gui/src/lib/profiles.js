@@ -36,6 +36,11 @@ function isDefault(profile) {
   return profile === undefined || profile === null || profile === '' || profile === ANNIVERSARY;
 }
 
+/** The profile id itself, or `anniversary` for a missing or empty one. */
+export function profileOrDefault(profile) {
+  return typeof profile === 'string' && profile !== '' ? profile : ANNIVERSARY;
+}
+
 /** The display label of a profile id. */
 export function profileLabel(name) {
   if (Object.hasOwn(PROFILE_LABELS, name)) return PROFILE_LABELS[name];

@@ -2,10 +2,11 @@
 // game the find step chose and the AddOns folder of its first account. The
 // entry script creates one session and hands it to both.
 
+import { isNonEmptyText } from './plain-values.js';
 import { ANNIVERSARY } from './profiles.js';
 
 function textOrNull(value) {
-  return typeof value === 'string' && value !== '' ? value : null;
+  return isNonEmptyText(value) ? value : null;
 }
 
 export function createSession() {

@@ -3,7 +3,7 @@
 // path configured. Pure.
 
 import { acctKeyFromPath } from './account-status.js';
-import { isObject } from './plain-values.js';
+import { isNonEmptyText as isPath, isObject } from './plain-values.js';
 
 /** Display names of the known flavour folders. */
 const FLAVOR_NAMES = Object.freeze({
@@ -12,10 +12,6 @@ const FLAVOR_NAMES = Object.freeze({
   _classic_: 'Classic Progression',
   _retail_: 'Retail',
 });
-
-function isPath(value) {
-  return typeof value === 'string' && value !== '';
-}
 
 /**
  * The display name of a flavour folder: the known name, else the folder

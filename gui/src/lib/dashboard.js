@@ -5,12 +5,17 @@
 // modules it calls. Nothing here shows, focuses or raises the window.
 
 import * as defaultBridge from './bridge.js';
+import { createDiagnosticsActions } from './diagnostics-save.js';
 import { clear, el } from './dom.js';
 import { createEscalationSignal } from './escalation-signal.js';
 import { createHealthAlarm } from './health-alarm.js';
 import { iconSvg } from './icons.js';
 import { ANNIVERSARY, createProfileState, profileTabs } from './profiles.js';
 import { createRouter } from './router.js';
+import { createUninstallAction } from './uninstall-action.js';
+import { renderAbout } from './views/about.js';
+import { renderModules } from './views/modules.js';
+import { renderSettings } from './views/settings.js';
 import {
   POLL_INTERVAL_MS,
   TOAST_MS,
@@ -31,12 +36,17 @@ export { deriveBackgroundEffects } from './dashboard-state.js';
 export const WOW_FOLDER_NOT_SET = 'WoW folder not set yet';
 export const NO_UPDATE_AVAILABLE = 'no update available';
 
-// Each route mounts an empty view section until its view is written.
+// A route whose view is not written yet mounts an empty view section.
 function emptyView(id) {
   return () => ({ node: el('section', { class: `view view-${id}` }) });
 }
 
-const RENDERERS = Object.freeze(Object.fromEntries(VIEWS.map((view) => [view.id, emptyView(view.id)])));
+const RENDERERS = Object.freeze({
+  ...Object.fromEntries(VIEWS.map((view) => [view.id, emptyView(view.id)])),
+  modules: renderModules,
+  settings: renderSettings,
+  about: renderAbout,
+});
 
 function callEach(callbacks, value) {
   for (const callback of [...callbacks]) {
@@ -310,14 +320,13 @@ export function mountDashboard(
       if (first && typeof first === 'object' && first.error) throw String(first.error);
       return values;
     },
-    async uninstall() {
-      try {
-        await bridge.stopCapture();
-      } catch {
-        // The purge goes ahead; stopping first only spares it a race.
-      }
-      return bridge.runDaemon('purge');
-    },
+    uninstall: createUninstallAction({ bridge }),
+    ...createDiagnosticsActions({
+      bridge,
+      toast: (msg, tone) => toast(msg, tone),
+      now: () => new Date(now()),
+      userAgent: () => win.navigator?.userAgent ?? '',
+    }),
   };
 
   // --- toast ---------------------------------------------------------------

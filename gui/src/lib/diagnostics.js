@@ -21,9 +21,17 @@ const CREDENTIAL_NAME = /bearer|token|secret|password|passwd|auth|credential|coo
 // (and would mask ordinary words); they are still masked in their fields.
 const MIN_SECRET_LENGTH = 4;
 
+// Field names repeat across hundreds of accounts: each is judged once.
+const credentialNames = new Map();
+
 /** Whether a field name marks a credential. */
 export function isCredentialName(name) {
-  return CREDENTIAL_NAME.test(name);
+  let known = credentialNames.get(name);
+  if (known === undefined) {
+    known = CREDENTIAL_NAME.test(name);
+    if (credentialNames.size < 4096) credentialNames.set(name, known);
+  }
+  return known;
 }
 
 function collectStrings(value, into) {
@@ -39,18 +47,11 @@ function collectStrings(value, into) {
   }
 }
 
-function redact(value, secrets) {
-  if (Array.isArray(value)) return value.map((item) => redact(item, secrets));
+function redact(value) {
+  if (Array.isArray(value)) return value.map(redact);
   if (!isObject(value)) return value;
   const copy = {};
-  for (const key of Object.keys(value)) {
-    if (CREDENTIAL_NAME.test(key)) {
-      if (secrets) collectStrings(value[key], secrets);
-      copy[key] = REDACTED;
-    } else {
-      copy[key] = redact(value[key], secrets);
-    }
-  }
+  for (const key of Object.keys(value)) copy[key] = isCredentialName(key) ? REDACTED : redact(value[key]);
   return copy;
 }
 
@@ -59,11 +60,45 @@ function redact(value, secrets) {
  * included) is "<redacted>". The input is never changed.
  */
 export function redactSecrets(value) {
-  return redact(value, null);
+  return redact(value);
 }
 
-function escapeRegExp(text) {
-  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+/**
+ * The masked form of a value for the report, which only reads it: parts
+ * without a credential field are shared with the input rather than copied
+ * (hundreds of account slices usually have none). Every string found in a
+ * credential field is added to `secrets`. The input is never changed.
+ */
+function maskedView(value, secrets) {
+  if (Array.isArray(value)) {
+    let copy = null;
+    for (let i = 0; i < value.length; i += 1) {
+      const masked = maskedView(value[i], secrets);
+      if (masked !== value[i]) {
+        copy ??= value.slice();
+        copy[i] = masked;
+      }
+    }
+    return copy ?? value;
+  }
+  if (!isObject(value)) return value;
+  let copy = null;
+  // Data read from JSON: every enumerable key is the object's own.
+  for (const key in value) {
+    const field = value[key];
+    let masked;
+    if (isCredentialName(key)) {
+      collectStrings(field, secrets);
+      masked = REDACTED;
+    } else {
+      masked = maskedView(field, secrets);
+    }
+    if (masked !== field) {
+      copy ??= { ...value };
+      copy[key] = masked;
+    }
+  }
+  return copy ?? value;
 }
 
 /**
@@ -77,12 +112,16 @@ export function createSecretMasker(secrets) {
     forms.add(secret);
     forms.add(JSON.stringify(secret).slice(1, -1));
   }
-  if (forms.size === 0) return (text) => text;
-  const pattern = new RegExp(
-    [...forms].sort((a, b) => b.length - a.length).map(escapeRegExp).join('|'),
-    'g',
-  );
-  return (text) => text.replace(pattern, REDACTED);
+  const ordered = [...forms].sort((a, b) => b.length - a.length);
+  return (text) => {
+    // Most secrets appear only in their own (already masked) fields: a
+    // plain search finds the few that need a replace.
+    let masked = text;
+    for (const form of ordered) {
+      if (masked.includes(form)) masked = masked.split(form).join(REDACTED);
+    }
+    return masked;
+  };
 }
 
 /**
@@ -117,6 +156,7 @@ function isTimePoint(value) {
 
 function plainText(value) {
   if (typeof value === 'string') return value;
+  if (typeof value === 'number') return String(value);
   if (value === undefined) return 'undefined';
   return JSON.stringify(value);
 }
@@ -234,8 +274,8 @@ export function buildDiagnosticsReport({ status, config, superviseLog, startCapt
   const info = isObject(meta) ? meta : {};
   const now = isTimePoint(info.now) ? info.now : new Date();
   const secrets = new Set();
-  const maskedStatus = isObject(status) ? redact(status, secrets) : null;
-  const maskedConfig = isObject(config) ? redact(config, secrets) : null;
+  const maskedStatus = isObject(status) ? maskedView(status, secrets) : null;
+  const maskedConfig = isObject(config) ? maskedView(config, secrets) : null;
   const formatted = formatStatus(maskedStatus, { nowSec: Math.floor(now.getTime() / 1000) });
   const appVersion = typeof info.appVersion === 'string' && info.appVersion !== '' ? info.appVersion : formatted.daemonVersion;
   const os = typeof info.os === 'string' && info.os !== '' ? info.os : 'unknown';

@@ -3,9 +3,10 @@
 // Desktop, or where a Save dialog says), each ending in a toast. The bridge,
 // the toast and the clock are parameters.
 
-import { LOG_NAMES } from './bridge.js';
 import { buildDiagnosticsReport } from './diagnostics.js';
 import { errorText } from './plain-values.js';
+
+const LOG_NAMES = Object.freeze(['supervise.log', 'start_capture.log', 'daemon.log']);
 
 const two = (n) => String(n).padStart(2, '0');
 

@@ -26,7 +26,7 @@
  * - `appName`, `appIdentifier`, `window` ({ visible, focused, minimized }).
  * - `updater`: the updater facility (absent by default). An object with a
  *   `check` function is installed as it is. Any other object is the script of
- *   a fake updater of the shell's shape (see `fakeUpdater` below): { offer:
+ *   a fake updater of the shell's shape (see the fake updater below): { offer:
  *   { version, body, notes, date } or null (what check() finds), checkError
  *   (check() rejects with it), chunks (the byte counts of the Progress
  *   events), contentLength (Started's size; absent: the chunks' sum; null:
@@ -36,10 +36,14 @@
  *   download, so a paused test clock holds them) }.
  *
  * Returns { shell, emit, calls, callsTo, listenerCount, setHandler,
- * notifications, setNotificationPermission }: `shell` is the frozen global
- * object, the rest drives and inspects it.
+ * notifications, updaterScript, hostCommands, grantedCalls,
+ * setNotificationPermission }: `shell` is the frozen global object, the rest
+ * drives and inspects it.
  */
 export function createFakeShellApi(options = {}) {
+  // The host's command table and the compiled-in configuration's grants for
+  // the main window, as the host has them: gui/tests/unit/host-contract.test.js
+  // compares both lists with the built host.
   const HOST_COMMANDS = [
     'run_daemon', 'run_pair', 'start_capture', 'stop_capture', 'read_status', 'read_config',
     'write_config', 'read_log', 'open_folder', 'reveal_item', 'pick_folder',
@@ -47,10 +51,11 @@ export function createFakeShellApi(options = {}) {
     'hide_window', 'set_tray_attention', 'uninstall_zevovevor', 'open_url', 'fetch_latest_manifest',
   ];
   const MAIN_WINDOW_GRANTS = [
-    'app|version', 'app|name', 'app|identifier',
+    'app|version', 'app|name', 'app|identifier', 'app|shell_version',
     'event|listen', 'event|unlisten', 'event|emit',
+    'window|title', 'window|is_visible', 'window|is_focused', 'window|is_minimized', 'window|is_maximized',
+    'window|inner_size', 'window|outer_size', 'window|scale_factor',
     'notification|is_permission_granted', 'notification|request_permission', 'notification|notify',
-    'window|is_visible', 'window|is_focused', 'window|is_minimized',
     'updater|check', 'updater|download_and_install',
   ];
 
@@ -296,6 +301,10 @@ export function createFakeShellApi(options = {}) {
     notifications,
     /** The fake updater's script (null without one); change it to change what the next call finds. */
     updaterScript,
+    /** The host commands the fake knows, in the command table's order. */
+    hostCommands: HOST_COMMANDS.slice(),
+    /** The shell calls this fake grants. */
+    grantedCalls: Array.from(granted),
     /** Changes the desktop's notification permission. */
     setNotificationPermission: (isGranted) => {
       if (notificationOptions) notificationOptions.granted = isGranted === true;

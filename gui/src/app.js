@@ -3,13 +3,19 @@
 // screens in the window: the waiting card, the retirement screen, the
 // first-run wizard (window shown) or the dashboard (window left hidden).
 // While the server cannot be reached it checks again every 30 seconds.
+// Once per page life it also installs the silent update (now and every six
+// hours) and, at the end of the first full boot, verifies a pending update's
+// relaunch.
 
 import * as bridge from './lib/bridge.js';
 import { alarmTimingsFromQuery } from './lib/alarm-timings.js';
+import { createAutoUpdate } from './lib/auto-update.js';
 import { decideBootRoute } from './lib/boot-route.js';
 import { mountDashboard } from './lib/dashboard.js';
 import { ANNIVERSARY } from './lib/profiles.js';
+import { pageStorage } from './lib/page-storage.js';
 import { createOwnerFlag, decideRetirementRoute } from './lib/retirement.js';
+import { createSession } from './lib/session.js';
 import { inferCompleted, readSetupState } from './lib/setup-state.js';
 import { createMachine } from './lib/wizard-machine.js';
 
@@ -33,6 +39,13 @@ const ownerFlag = createOwnerFlag({
 // Health-alarm timings: the defaults, unless a test loaded the page with a
 // query asking for shorter ones.
 const alarmTimings = alarmTimingsFromQuery(globalThis.location.search);
+
+// What the wizard's find step remembers for the dashboard during this page's
+// life: the chosen game and its AddOns folder.
+const session = createSession();
+
+// The silent update and the relaunch verification; neither shows the window.
+const { installAutoUpdateHook, verifyPendingUpdateRelaunch } = createAutoUpdate({ bridge, storage: pageStorage });
 
 const state = {
   machine: null, // the wizard's step machine, kept for re-entry
@@ -106,7 +119,7 @@ function showDashboard() {
     bridge.setTrayAttention(false).catch(ignore);
   }
   unmountDashboard();
-  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, alarm: alarmTimings });
+  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, session, alarm: alarmTimings });
 }
 
 /**
@@ -124,6 +137,7 @@ async function wizardScreen(enterAt = null) {
       state.wizard = mountWizard({
         machine: state.machine,
         bridge,
+        session,
         onFinished: showDashboard,
         onRetired: () => {
           ownerFlag.clear();
@@ -194,6 +208,9 @@ async function boot() {
       return;
     }
 
+    // First full boot only; the hook itself runs once per page life.
+    installAutoUpdateHook();
+
     const { status, config } = await readSetupState({
       readStatus: bridge.readStatus,
       readConfig: bridge.readConfig,
@@ -207,6 +224,7 @@ async function boot() {
       await wizardScreen();
       bridge.showWindow().catch(ignore);
     }
+    void verifyPendingUpdateRelaunch();
   } catch {
     showWaiting();
     scheduleRecheck();

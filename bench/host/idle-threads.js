@@ -17,6 +17,8 @@
 //     --closed                  show the window, then close it (it hides)
 //                               and measure it hidden again
 //     --screenshot FILE         a PNG of the display when the window starts
+//     --debug-port N            open the engine's debugging port (for
+//                               engine-trace.js; nothing attaches to the page)
 //     --perf FILE               also record the window with `perf record -g`
 //                               into FILE (for `perf report -i FILE`)
 import { spawn } from 'node:child_process';
@@ -47,6 +49,7 @@ const closed = args.includes('--closed');
 const shown = args.includes('--shown') || closed;
 const screenshot = option('screenshot', null);
 const perfFile = option('perf', null);
+const debugPort = option('debug-port', undefined);
 const binary = option('binary', program === 'baseline' ? path.join(buildDir, 'bench', 'qz-bench-baseline') : hostBinary);
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
 
@@ -87,6 +90,7 @@ async function main() {
   const wm = shown ? await startWindowManager() : null;
   const host = launchHost(sandbox, bus.address, {
     binary,
+    debugPort,
     // The baseline has no second launch: it shows its window from the start.
     env: shown && program === 'baseline' ? { QZ_BASELINE_SHOW: '1' } : {},
   });

@@ -49,9 +49,8 @@ const char* kPageScript = R"(
 new QWebChannel(qt.webChannelTransport, (channel) => {
   const files = channel.objects.files;
   const parse = (text) => { try { return JSON.parse(text); } catch { return null; } };
-  globalThis.__baselineReads = 0;
   setInterval(() => {
-    files.read('status.json', (text) => { parse(text); globalThis.__baselineReads += 1; });
+    files.read('status.json', (text) => { parse(text); });
     files.read('config.json', (text) => { parse(text); });
   }, 5000);
 });

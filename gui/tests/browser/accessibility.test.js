@@ -1,0 +1,152 @@
+// Every screen the page can reach with the fake shell, audited in one
+// browser: axe-core's serious and critical findings, and the computed
+// contrast of every visible text against its real background.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { axeFindings, contrastShortfalls } from './support/audit.js';
+import { startPageHarness } from './support/browser.js';
+import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
+import { openWizard } from './wizard-harness.js';
+
+const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
+const OWNER_KEY = 'quorvane.owner-entitlement.v1';
+const ROOT = 'C:\\Games\\WoW';
+const CONFIGURED = JSON.stringify({ savedVariablesPath: `${ROOT}\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua` });
+const MANIFEST = [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }];
+
+let harness;
+before(async () => { harness = await startPageHarness(); });
+after(async () => { await harness?.close(); });
+
+/** Both audits on the page as it stands; one failure message naming the screen. */
+async function audit(page, screen) {
+  const findings = [...(await axeFindings(page)), ...(await contrastShortfalls(page))];
+  assert.deepEqual(findings, [], `${screen}:\n${findings.join('\n')}`);
+}
+
+async function boot(sim, { storage, hash } = {}) {
+  const app = await harness.openPage({ shell: scriptedDaemonShell(sim), storage, hash, clock: { time: T0 } });
+  return app;
+}
+
+describe('boot screens', () => {
+  test('start-up card, waiting screen and retirement screen', async () => {
+    // A daemon that never answers holds the start-up card.
+    const starting = await harness.openPage({ shell: '{ handlers: { run_daemon: () => new Promise(() => {}) } }' });
+    try {
+      await audit(starting.page, 'start-up');
+    } finally { await starting.close(); }
+
+    const waiting = await boot({ retirement: 'offline', config: PAIRED_CONFIG });
+    try {
+      await waiting.page.clock.runFor(100);
+      await waiting.page.waitForFunction(() => !document.getElementById('startup-status').hidden);
+      await waiting.page.clock.resume();
+      await audit(waiting.page, 'waiting');
+    } finally { await waiting.close(); }
+
+    const retired = await boot({ retirement: 'retired', config: PAIRED_CONFIG }, { storage: { [OWNER_KEY]: '1' } });
+    try {
+      await retired.page.clock.runFor(100);
+      await retired.page.waitForFunction(() => !document.getElementById('retirement').hidden);
+      await retired.page.clock.resume();
+      await audit(retired.page, 'retirement');
+    } finally { await retired.close(); }
+  });
+});
+
+describe('the wizard', () => {
+  const headingIs = (page, text) => page.waitForFunction((t) => document.querySelector('#step-panel h2')?.textContent === t, text);
+  const click = (page, text) => page.evaluate((t) => [...document.querySelectorAll('#wizard button')].find((b) => b.textContent === t).click(), text);
+
+  test('every step, the pairing code, a failed step', async () => {
+    const wizard = await openWizard(harness, {
+      detect: { '': { entries: [{ path: `${ROOT}\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua`, fresh: false }] } },
+      config: CONFIGURED,
+      pair: { code: 'QZV-7K4M', url: 'https://raid.guild.example/connect' },
+      install: 'fail',
+    });
+    const { page } = wizard;
+    try {
+      await page.evaluate(() => { document.documentElement.lang = 'en'; });  // the real page's, on the harness's blank page
+      await audit(page, 'wizard welcome');
+      await click(page, (await page.locator('#step-actions button').first().textContent()));
+      await page.waitForFunction(() => document.querySelector('#steps [aria-current]')?.dataset.step !== 'welcome');
+      await page.waitForTimeout(300);
+      await audit(page, 'wizard find step');
+    } finally { await wizard.close(); }
+
+    const pairing = await openWizard(harness, {
+      config: CONFIGURED,
+      pair: { code: 'QZV-7K4M', url: 'https://raid.guild.example/connect' },
+    }, { completed: ['welcome', 'detect-wow'] });
+    try {
+      await pairing.page.evaluate(() => { document.documentElement.lang = 'en'; });
+      await audit(pairing.page, 'wizard pair step');
+      await click(pairing.page, 'Link Anniversary (TBC)');
+      await pairing.page.waitForFunction(() => document.body.textContent.includes('QZV-7K4M'));
+      await audit(pairing.page, 'wizard pairing code');
+    } finally { await pairing.close(); }
+
+    const failing = await openWizard(harness, { config: CONFIGURED, install: 'fail' },
+      { completed: ['welcome', 'detect-wow', 'pair'] });
+    try {
+      await failing.page.evaluate(() => { document.documentElement.lang = 'en'; });
+      await headingIs(failing.page, 'Install the addons');
+      await audit(failing.page, 'wizard install step');
+      await click(failing.page, 'Install');
+      await failing.page.waitForFunction(() => document.querySelector('#steps .step-failed, #steps .step-err, #step-panel .err, #step-panel .error'));
+      await audit(failing.page, 'wizard failed step');
+    } finally { await failing.close(); }
+
+    const last = await openWizard(harness, { config: CONFIGURED },
+      { completed: ['welcome', 'detect-wow', 'pair', 'install-addons'] });
+    try {
+      await last.page.evaluate(() => { document.documentElement.lang = 'en'; });
+      await headingIs(last.page, 'Run at startup');
+      await audit(last.page, 'wizard autostart step');
+      await click(last.page, 'Enable autostart');
+      await headingIs(last.page, "You're all set");
+      await audit(last.page, 'wizard done');
+    } finally { await last.close(); }
+  });
+});
+
+describe('the dashboard', () => {
+  const extraHandlers = `
+    read_log: () => '',
+    save_diagnostics_to_desktop: () => { throw 'the Desktop folder is missing'; },
+    open_folder: () => null,`;
+
+  test('each view with a healthy daemon, then a lost one, and the toast', async () => {
+    const app = await boot({ retirement: 'owner', config: PAIRED_CONFIG, status: healthyStatus(T0), manifest: MANIFEST, extraHandlers });
+    const { page } = app;
+    try {
+      await page.clock.runFor(10);
+      await page.waitForSelector('#dashboard .shell');
+      await page.clock.resume();
+      for (const route of ['status', 'modules', 'settings', 'about', 'updates']) {
+        await page.evaluate((r) => { location.hash = `#/${r}`; }, route);
+        await page.waitForSelector(`.pane-body .view-${route}`, { state: 'attached' });
+        await page.waitForTimeout(400);
+        await audit(page, `dashboard ${route}`);
+      }
+      await page.evaluate(() => { location.hash = '#/settings'; });
+      await page.waitForSelector('.view-settings .sec.danger');
+      await page.evaluate(() => [...document.querySelectorAll('.view-settings button')].find((b) => b.textContent === 'To Desktop').click());
+      await page.waitForFunction(() => !document.querySelector('.toast').hidden);
+      await page.waitForTimeout(400);
+      await audit(page, 'error toast');
+    } finally { await app.close(); }
+
+    const lost = await boot({ retirement: 'owner', config: PAIRED_CONFIG, status: null, manifest: MANIFEST, extraHandlers });
+    try {
+      await lost.page.clock.runFor(10);
+      await lost.page.waitForSelector('#dashboard .shell');
+      await lost.page.clock.resume();
+      await lost.page.waitForTimeout(400);
+      await audit(lost.page, 'dashboard status, no daemon');
+    } finally { await lost.close(); }
+  });
+});

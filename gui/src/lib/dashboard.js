@@ -25,18 +25,22 @@ import {
   unsupportedUpdateState,
   viewFor,
 } from './dashboard-state.js';
+import { renderStatus } from './views/status.js';
 
 export { deriveBackgroundEffects } from './dashboard-state.js';
 
 export const WOW_FOLDER_NOT_SET = 'WoW folder not set yet';
 export const NO_UPDATE_AVAILABLE = 'no update available';
 
-// Each route mounts an empty view section until its view is written.
+// A route whose view is not written yet mounts an empty view section.
 function emptyView(id) {
   return () => ({ node: el('section', { class: `view view-${id}` }) });
 }
 
-const RENDERERS = Object.freeze(Object.fromEntries(VIEWS.map((view) => [view.id, emptyView(view.id)])));
+const RENDERERS = Object.freeze({
+  ...Object.fromEntries(VIEWS.map((view) => [view.id, emptyView(view.id)])),
+  status: renderStatus,
+});
 
 function callEach(callbacks, value) {
   for (const callback of [...callbacks]) {

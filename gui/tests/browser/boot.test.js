@@ -60,7 +60,8 @@ describe('launch routes', () => {
   ];
   for (const [name, files, reads] of hiddenDashboardCases) {
     test(`${name}: dashboard, window hidden, capture started`, async () => {
-      const app = await open({ retirement: 'owner', ...files });
+      // On About, so that only the boot and the poll read (Status reads for itself).
+      const app = await open({ retirement: 'owner', hash: '#/about', ...files });
       try {
         await app.page.clock.runFor(2500);
         assert.deepEqual(await visibleScreens(app.page), ['dashboard']);

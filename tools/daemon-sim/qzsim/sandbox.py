@@ -40,3 +40,24 @@ def any_token():
         return any(name.endswith(".token") for name in os.listdir(folder))
     except OSError:
         return False
+
+
+def repaired_marker():
+    """Written by a successful repair apply; clears `repairRequired: until-repaired`."""
+    return os.path.join(sim_state_folder(), "repaired")
+
+
+def record_run(argv):
+    """Appends the run's command line to runs.log (one JSON list a line), so a
+    test can tell which subcommands ran. Best-effort."""
+    import json
+    value = os.environ.get("APPDATA")
+    if not value:
+        return
+    folder = os.path.join(value, "QuorvaneSim")
+    try:
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "runs.log"), "a", encoding="utf-8") as f:
+            f.write(json.dumps(list(argv)) + "\n")
+    except OSError:
+        pass

@@ -151,6 +151,23 @@ describe('the minimal re-pair', () => {
     }
   });
 
+  test('a pairing that never prints a code: after 30 s the panel says so and offers "Try again"', async () => {
+    const app = await openDashboard({});
+    const { page } = app;
+    try {
+      await rePairFromStatus(page);  // no pairResult: the run prints nothing
+      assert.deepEqual((await panel(page)).buttons, ['Cancel']);
+      await page.clock.runFor(30000);
+      const view = await panel(page);
+      assert.deepEqual([view.paragraphs, view.buttons],
+        [['error: Pairing did not start (no response). Please try again.'], ['Try again', 'Cancel']]);
+      assert.equal((await app.callsTo('open_url')).length, 0);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('a retired answer shows the retirement screen', async () => {
     const app = await openDashboard({});
     const { page } = app;

@@ -240,6 +240,26 @@ describe('Classic Era', () => {
     }
   });
 
+  test('a config.json that cannot be read is never written over: the flow shows why', async () => {
+    const torn = '{"paired": true, "savedVariablesPath": "C:\\\\WoW';
+    const app = await openStatusView(harness, { profile: 'classic_era',
+      sim: { status: healthy(), config: torn, detect: { era: [{ primary: era('MAIN'), files: { 'QuorvaneEra.lua': true } }] } } });
+    const { page } = app;
+    try {
+      await click(page, '.era-panel button');
+      await page.clock.runFor(10);
+      await click(page, '.era-panel button');
+      await page.clock.runFor(10);
+      const view = await statusView(page);
+      assert.deepEqual(view.era.text, ['config.json is not valid JSON, so it was left unchanged. Try again in a moment; if this keeps happening, repair or remove config.json in the data folder.']);
+      assert.deepEqual(view.era.buttons, ['Try again']);
+      assert.equal((await app.callsTo('write_config')).length, 0);
+      assert.equal(await page.evaluate(() => __sim.config), torn);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('a status slice for a profile the config does not know is the setup panel, not a readout', async () => {
     const status = healthy();
     status.profiles.classic_era = { connected: true, lastSyncAt: NOW_SEC, accounts: {} };

@@ -2,16 +2,12 @@
 // found on this PC? Linking the wrong game is easy to do and hard to notice,
 // so without one the member is asked to confirm. Pure.
 
-import { ANNIVERSARY } from './profiles.js';
+import { ANNIVERSARY, profileOrDefault } from './profiles.js';
 import { isObject } from './plain-values.js';
 import { hasFolderSegment } from './wow-path.js';
 
 const ANNIVERSARY_FOLDER = '_anniversary_';
 const CLASSIC_ERA_FOLDER = '_classic_era_';
-
-function isDefaultProfile(profile) {
-  return profile === undefined || profile === null || profile === '' || profile === ANNIVERSARY;
-}
 
 function list(value) {
   return Array.isArray(value) ? value : [];
@@ -25,7 +21,7 @@ function list(value) {
  */
 export function hasDetectedInstall(detectResult, profile) {
   if (!isObject(detectResult)) return false;
-  if (isDefaultProfile(profile)) {
+  if (profileOrDefault(profile) === ANNIVERSARY) {
     if (Array.isArray(detectResult.entries)) {
       return detectResult.entries.some((entry) => isObject(entry) && hasFolderSegment(entry.path, ANNIVERSARY_FOLDER));
     }

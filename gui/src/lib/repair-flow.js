@@ -4,14 +4,10 @@
 // linked profile. Pure: every step is an operation passed in.
 
 import { ANNIVERSARY, configSliceFor } from './profiles.js';
-import { errorText, isObject } from './plain-values.js';
+import { errorText, isNonEmptyText, isObject } from './plain-values.js';
 
 export const PAIRING_FAILED = 'Pairing failed';
 export const RESTART_FAILED = 'Could not restart the companion.';
-
-function nonEmptyText(value) {
-  return typeof value === 'string' && value !== '';
-}
 
 /**
  * True when a re-entry gets the minimal re-pair panel instead of the full
@@ -22,11 +18,11 @@ function nonEmptyText(value) {
 export function isMinimalRepair(step, opts, config) {
   if (step !== 'pair' || !isObject(opts) || !opts.minimal) return false;
   const profile = opts.profile;
-  if (nonEmptyText(profile) && profile !== ANNIVERSARY) {
+  if (isNonEmptyText(profile) && profile !== ANNIVERSARY) {
     const entry = configSliceFor(config, profile);
-    return isObject(entry) && nonEmptyText(entry.savedVariablesPath);
+    return isObject(entry) && isNonEmptyText(entry.savedVariablesPath);
   }
-  return isObject(config) && Boolean(config.paired) && nonEmptyText(config.savedVariablesPath);
+  return isObject(config) && Boolean(config.paired) && isNonEmptyText(config.savedVariablesPath);
 }
 
 /**

@@ -4,11 +4,12 @@
 // the restart-failed card after it. Nothing is reinstalled here and no
 // autostart is registered: success goes straight back to the dashboard.
 
+import { firstValue } from './daemon-client.js';
 import { clear, el } from './dom.js';
 import { showPairCode } from './pair-code-panel.js';
 import { needsWrongTabConfirm } from './pairing-guard.js';
 import { errorText, isObject } from './plain-values.js';
-import { ANNIVERSARY, profileLabel } from './profiles.js';
+import { ANNIVERSARY, profileLabel, profileOrDefault } from './profiles.js';
 import { restartCaptureViaStopStart, runMinimalRepair } from './repair-flow.js';
 import { BUTTONS, introText, linkHeading, restartFailedText, wrongGameText } from './repair-texts.js';
 import { LINKED_BODY, LINKED_HEADING } from './wizard-texts.js';
@@ -58,8 +59,7 @@ export function createRepairScreen({
 
   async function detect() {
     try {
-      const values = await bridge.runDaemon('detect-wow');
-      return Array.isArray(values) && values.length > 0 ? values[0] : null;
+      return firstValue(await bridge.runDaemon('detect-wow')) ?? null;
     } catch {
       return null; // a failed run counts as no install: the member confirms
     }
@@ -70,7 +70,7 @@ export function createRepairScreen({
     current += 1;
     const id = current;
     const onScreen = () => id === current;
-    const profile = opts.profile && opts.profile !== ANNIVERSARY ? opts.profile : ANNIVERSARY;
+    const profile = profileOrDefault(opts.profile);
     const label = profileLabel(profile);
     const heading = linkHeading(label);
     const cancel = () => {

@@ -4,7 +4,7 @@
 // Pure: the clock comes in through `opts.nowSec`.
 
 import { accountRowPresentation, accountRows, worstReportedAccount } from './account-status.js';
-import { ANNIVERSARY, TONES, profileLabel } from './profiles.js';
+import { ANNIVERSARY, profileLabel, worseTone } from './profiles.js';
 import { formatEventCount, formatStatus, statusHeadline } from './status-format.js';
 import { isObject } from './plain-values.js';
 import { formatWowPath } from './wow-path.js';
@@ -33,11 +33,6 @@ export function repairLead(repairStep) {
     : { tone: 'warn', headline: 'Game folder repair required', subline: REPAIR_SUBLINE };
 }
 
-function rank(tone) {
-  const i = TONES.indexOf(tone);
-  return i < 0 ? 0 : i;
-}
-
 /**
  * The lead line of the readout. For the default profile an account that is
  * worse off than the primary's own view takes the headline, and the subline
@@ -47,7 +42,7 @@ export function statusLead(status, slice, profile, opts = {}) {
   const lead = statusHeadline(slice, opts);
   if (profile && profile !== ANNIVERSARY) return lead;
   const worst = worstReportedAccount(status, ANNIVERSARY, opts);
-  if (worst && rank(worst.headline.tone) > rank(lead.tone)) {
+  if (worst && worseTone(lead.tone, worst.headline.tone) !== lead.tone) {
     return {
       tone: worst.headline.tone,
       headline: worst.headline.headline,

@@ -6,6 +6,7 @@
 
 import { el } from '../dom.js';
 import { iconSvg } from '../icons.js';
+import { firstValue } from '../daemon-client.js';
 import { createEraAddRunner } from '../era-add-runner.js';
 import { ANNIVERSARY, configSliceFor, statusSliceFor } from '../profiles.js';
 import { createProfileRepairFlow } from '../profile-repair-flow.js';
@@ -33,10 +34,6 @@ function setClass(node, cls) {
 
 function show(node, on) {
   if (node.hidden === on) node.hidden = !on;
-}
-
-function firstValue(values) {
-  return Array.isArray(values) && values.length > 0 ? values[0] : null;
 }
 
 /** A container drawn again only when the key of what it shows changes. */

@@ -152,7 +152,7 @@ export function statusView(page) {
         rows: [...v.querySelectorAll('.acct-row')].map((r) => [r.querySelector('.acct-dot').className,
           r.querySelector('.acct-key').textContent, r.querySelector('.tag')?.textContent ?? '', r.querySelector('.acct-state').textContent]),
       },
-      chips: texts(v.querySelector('.chips'), 'button'),
+      chips: texts(v.querySelector('.status-chips'), 'button'),
       footer: v.querySelector('.status-foot').textContent,
     };
   });

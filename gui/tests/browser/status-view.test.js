@@ -62,13 +62,13 @@ describe('the readout', () => {
 
       // Mark every row, card and button, put the focus on a button, poll.
       await page.evaluate(() => {
-        for (const n of document.querySelectorAll('.acct-row, .folder-card button, .chips button')) n.__mark = true;
+        for (const n of document.querySelectorAll('.acct-row, .folder-card button, .status-chips button')) n.__mark = true;
         document.querySelector('.folder-card button[data-action="open-folder"]').focus();
       });
       await page.evaluate(() => __poll());
       await page.clock.runFor(100);
       const kept = await page.evaluate(() => ({
-        unmarked: [...document.querySelectorAll('.acct-row, .folder-card button, .chips button')].filter((n) => !n.__mark).length,
+        unmarked: [...document.querySelectorAll('.acct-row, .folder-card button, .status-chips button')].filter((n) => !n.__mark).length,
         focus: document.activeElement?.dataset.action,
       }));
       assert.deepEqual(kept, { unmarked: 0, focus: 'open-folder' });

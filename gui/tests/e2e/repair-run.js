@@ -78,7 +78,7 @@ export async function startInstall(options) {
 
 /** The simulated daemon's command lines so far, as lists. */
 export function daemonRuns(sandbox) {
-  const file = path.join(sandbox.appdata, 'QuorvaneSim', 'runs.log');
+  const file = path.join(sandbox.appdata, 'QuorvaneSim', 'invocations.log');
   if (!fs.existsSync(file)) return [];
   return fs.readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
 }

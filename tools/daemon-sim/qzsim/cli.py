@@ -70,7 +70,7 @@ def apply_fault(name, knobs):
 
 
 def main(argv):
-    sandbox.record_run(argv)
+    sandbox.record_invocation(argv)
     if not argv:
         sys.stderr.write(USAGE)
         return 2

@@ -117,11 +117,11 @@ export function updateAccountRow(node, row) {
 export function drawChips(node, chips, navigate) {
   clear(node).append(...chips.map((chip) => el('button', {
     type: 'button',
-    class: `chip${chip.tone ? ` chip-${chip.tone}` : ''}`,
+    class: `status-chip${chip.tone ? ` status-chip-${chip.tone}` : ''}`,
     dataset: { chip: chip.id },
     onclick: () => navigate(chip.route),
   },
   el('span', { class: 'btn-ic', html: iconSvg(chip.icon, 15) }),
   el('span', { text: chip.text }),
-  chip.arrow ? el('span', { class: 'btn-ic chip-arrow', html: iconSvg('arrowRight', 14) }) : null)));
+  chip.arrow ? el('span', { class: 'btn-ic status-chip-arrow', html: iconSvg('arrowRight', 14) }) : null)));
 }

@@ -88,7 +88,7 @@ export function renderStatus(ctx) {
   const accountsHeading = el('h3', { class: 'accounts-heading' });
   const accountsList = el('ul', { class: 'acct-list' });
   const accountsCard = el('div', { class: 'card accounts-card', hidden: true }, accountsHeading, accountsList);
-  const chips = keyed(el('div', { class: 'chips' }));
+  const chips = keyed(el('div', { class: 'status-chips' }));
   const footerLine = el('span', { text: '' });
   const footer = el('footer', { class: 'status-foot' },
     el('span', { class: 'btn-ic', html: iconSvg('shield', 14) }), footerLine);

@@ -150,3 +150,126 @@ describe('the dashboard', () => {
     } finally { await lost.close(); }
   });
 });
+
+// Tabs through the page from the top until focus comes back round; returns
+// the controls reached in order, the actions never reached, and the
+// reached controls that showed no focus ring or outline.
+function tabWalk(page) {
+  return (async () => {
+    await page.evaluate(() => { document.activeElement?.blur(); window.getSelection()?.removeAllRanges(); });
+    const seen = [];
+    const unringed = [];
+    for (let i = 0; i < 80; i += 1) {
+      await page.keyboard.press('Tab');
+      const step = await page.evaluate(() => {
+        const el = document.activeElement;
+        if (!el || el === document.body) return null;
+        el.dataset.walk = el.dataset.walk || String(Math.random()).slice(2);
+        // A hidden native input (the switch) shows its ring on the track beside it.
+        const shown = getComputedStyle(el).opacity === '0' ? el.nextElementSibling ?? el.parentElement : el;
+        for (const running of shown.getAnimations()) running.finish();  // the ring's own fade-in
+        const style = getComputedStyle(shown);
+        const ringed = (style.boxShadow !== 'none' && style.boxShadow.includes('0.4'))
+          || (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0);
+        return { id: el.dataset.walk, name: (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40), ringed };
+      });
+      if (step === null || seen.some((s) => s.id === step.id)) break;
+      seen.push(step);
+      if (!step.ringed) unringed.push(step.name);
+    }
+    const missed = await page.evaluate((ids) => [...document.querySelectorAll(
+      'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])',
+    )].filter((el) => !el.disabled && el.checkVisibility() && !ids.includes(el.dataset.walk)
+      && !el.closest('[inert]'))
+      .map((el) => (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40)), seen.map((s) => s.id));
+    return { reached: seen.map((s) => s.name), missed, unringed };
+  })();
+}
+
+describe('keyboard, motion and zoom', () => {
+  const ROUTES = ['status', 'modules', 'settings', 'about', 'updates'];
+  const shell = () => scriptedDaemonShell({ retirement: 'owner', config: PAIRED_CONFIG, status: healthyStatus(T0), manifest: MANIFEST });
+
+  async function dashboard(options = {}) {
+    const app = await harness.openPage({ shell: shell(), clock: { time: T0 }, ...options });
+    await app.page.clock.runFor(10);
+    await app.page.waitForSelector('#dashboard .shell');
+    await app.page.clock.resume();
+    return app;
+  }
+  const show = async (page, route) => {
+    await page.evaluate((r) => { location.hash = `#/${r}`; }, route);
+    await page.waitForSelector(`.pane-body .view-${route}`, { state: 'attached' });
+    await page.waitForTimeout(400);
+  };
+
+  test('Tab reaches every action of each view, each screen, with its focus ring', async () => {
+    const app = await dashboard();
+    try {
+      for (const route of ROUTES) {
+        await show(app.page, route);
+        const walk = await tabWalk(app.page);
+        assert.deepEqual([walk.missed, walk.unringed], [[], []], `${route}: reached ${walk.reached.join(' | ')}`);
+        assert.equal(walk.reached[0], 'Status', `${route}: the rail comes first`);
+      }
+    } finally { await app.close(); }
+
+    const retired = await boot({ retirement: 'retired', config: PAIRED_CONFIG }, { storage: { [OWNER_KEY]: '1' } });
+    try {
+      await retired.page.clock.runFor(100);
+      await retired.page.waitForFunction(() => !document.getElementById('retirement').hidden);
+      await retired.page.clock.resume();
+      const walk = await tabWalk(retired.page);
+      assert.deepEqual(walk, { reached: ['Uninstall'], missed: [], unringed: [] });
+    } finally { await retired.close(); }
+
+    const pairing = await openWizard(harness, {
+      config: CONFIGURED,
+      pair: { code: 'QZV-7K4M', url: 'https://raid.guild.example/connect' },
+    }, { completed: ['welcome', 'detect-wow'] });
+    try {
+      const before = await tabWalk(pairing.page);
+      assert.deepEqual([before.missed, before.unringed], [[], []]);
+      await pairing.page.evaluate(() => [...document.querySelectorAll('#wizard button')].find((b) => b.textContent === 'Link Anniversary (TBC)').click());
+      await pairing.page.waitForSelector('.code-chip');
+      const walk = await tabWalk(pairing.page);
+      assert.deepEqual([walk.missed, walk.unringed], [[], []]);
+      assert.ok(walk.reached.some((name) => name.startsWith('Click to copy')), walk.reached.join(' | '));
+    } finally { await pairing.close(); }
+  });
+
+  test('reduced motion switches every animation and transition off', async () => {
+    const app = await dashboard();
+    try {
+      const moving = () => app.page.evaluate(() => [...document.querySelectorAll('*')].filter((el) => {
+        const s = getComputedStyle(el);
+        const longest = (list) => Math.max(...list.split(',').map((d) => parseFloat(d) * (d.trim().endsWith('ms') ? 1 : 1000)));
+        return (s.animationName !== 'none' && longest(s.animationDuration) > 1) || longest(s.transitionDuration) > 1;
+      }).map((el) => `${el.tagName.toLowerCase()}.${el.className}`));
+      assert.notDeepEqual(await moving(), [], 'the dashboard moves by default');
+      await app.page.emulateMedia({ reducedMotion: 'reduce' });
+      for (const route of ROUTES) {
+        await show(app.page, route);
+        assert.deepEqual(await moving(), [], route);
+      }
+    } finally { await app.close(); }
+  });
+
+  test('at 200% zoom the window holds every view without sideways scrolling', async () => {
+    // 760 by 620 at 200% lays the page out in 380 by 310 CSS pixels.
+    const app = await dashboard({ viewport: { width: 380, height: 310 } });
+    try {
+      for (const route of ROUTES) {
+        await show(app.page, route);
+        const overflow = await app.page.evaluate(() => {
+          const pane = document.querySelector('.pane-body');
+          const wide = [...pane.querySelectorAll('*')].filter((el) => el.checkVisibility()
+            && el.getBoundingClientRect().right > pane.getBoundingClientRect().right + 0.5)
+            .map((el) => `${el.tagName.toLowerCase()}.${el.className}`);
+          return { pane: pane.scrollWidth - pane.clientWidth, page: document.documentElement.scrollWidth - innerWidth, wide: wide.slice(0, 5) };
+        });
+        assert.deepEqual(overflow, { pane: 0, page: 0, wide: [] }, route);
+      }
+    } finally { await app.close(); }
+  });
+});

@@ -140,14 +140,23 @@ describe('the dashboard', () => {
       await audit(page, 'error toast');
     } finally { await app.close(); }
 
-    const lost = await boot({ retirement: 'owner', config: PAIRED_CONFIG, status: null, manifest: MANIFEST, extraHandlers });
-    try {
-      await lost.page.clock.runFor(10);
-      await lost.page.waitForSelector('#dashboard .shell');
-      await lost.page.clock.resume();
-      await lost.page.waitForTimeout(400);
-      await audit(lost.page, 'dashboard status, no daemon');
-    } finally { await lost.close(); }
+    const states = [
+      ['no daemon', null, PAIRED_CONFIG, '.view-status'],
+      ['an error from the server', healthyStatus(T0, { connected: false, lastError: 'Server said 401: the key was revoked' }), PAIRED_CONFIG, '.error-panel'],
+      ['repair required', healthyStatus(T0, { repairRequired: true }), PAIRED_CONFIG, '.repair-panel'],
+      ['not paired', healthyStatus(T0, { connected: false }), { savedVariablesPath: PAIRED_CONFIG.savedVariablesPath }, '.connect-panel'],
+    ];
+    for (const [state, status, config, panel] of states) {
+      const other = await boot({ retirement: 'owner', config, status, manifest: MANIFEST, extraHandlers });
+      try {
+        await other.page.clock.runFor(10);
+        await other.page.waitForSelector('#dashboard .shell');
+        await other.page.clock.resume();
+        await other.page.waitForSelector(panel);
+        await other.page.waitForTimeout(400);
+        await audit(other.page, `dashboard status, ${state}`);
+      } finally { await other.close(); }
+    }
   });
 });
 

@@ -132,6 +132,14 @@ describe('the dashboard', () => {
         await page.waitForTimeout(400);
         await audit(page, `dashboard ${route}`);
       }
+      // Changes the member should hear without moving focus: the headline and the toast.
+      await page.evaluate(() => { location.hash = '#/status'; });
+      await page.waitForSelector('.view-status');
+      const live = await page.evaluate(() => ['.lead-title', '.toast'].map((s) => {
+        const region = document.querySelector(s).closest('[aria-live], [role="status"], [role="alert"]');
+        return region ? region.getAttribute('aria-live') ?? 'polite' : null;
+      }));
+      assert.deepEqual(live, ['polite', 'polite']);
       await page.evaluate(() => { location.hash = '#/settings'; });
       await page.waitForSelector('.view-settings .sec.danger');
       await page.evaluate(() => [...document.querySelectorAll('.view-settings button')].find((b) => b.textContent === 'To Desktop').click());

@@ -127,7 +127,7 @@ async function main() {
     printTable(diff(before, after), window);
     const reads = await statusReadTimes(pid, 21);
     const gaps = reads.slice(1).map((t, i) => ((t - reads[i]) / 1000).toFixed(2));
-    console.log(`status.json read ${reads.length} times in 21 s, gaps ${gaps.join(' ')} s`);
+    console.log(`status.json read in ${reads.length} rounds in 21 s, gaps ${gaps.join(' ')} s`);
   } catch (err) {
     console.error(host.output());
     throw err;

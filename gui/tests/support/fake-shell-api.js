@@ -42,7 +42,7 @@ export function createFakeShellApi(options = {}) {
     'event|listen', 'event|unlisten', 'event|emit',
     'notification|is_permission_granted', 'notification|request_permission', 'notification|notify',
     'window|is_visible', 'window|is_focused', 'window|is_minimized',
-    'updater|check', 'updater|download_and_install',
+    'updater|check', 'updater|download', 'updater|install', 'updater|download_and_install',
   ];
 
   const handlers = Object.assign({}, options.handlers || {});

@@ -7,10 +7,8 @@
 
 namespace qz::core {
 
-inline constexpr const char* kUserAgent = "QuorvaneZevovevor/0.2.69";
-
 // Fetches `url` with a client made for this call alone: user agent
-// "QuorvaneZevovevor/0.2.69", `Cache-Control: no-store`, certificates checked
+// "QuorvaneZevovevor/{version}", `Cache-Control: no-store`, certificates checked
 // against the system's trust store, at most 10 redirects, no time-out. The
 // body is decoded as UTF-8 with U+FFFD for invalid sequences. Failures:
 // "http client: {error}", "manifest request failed: {error}",

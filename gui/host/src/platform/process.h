@@ -76,6 +76,9 @@ struct LaunchRequest {
     Stdio in = Stdio::null();
     Stdio out = Stdio::null();
     Stdio err = Stdio::null();
+    // Starts the child in a session of its own (POSIX), so that it outlives
+    // the host and whatever terminal or session the host belonged to.
+    bool ownSession = false;
 };
 
 struct ExitStatus {

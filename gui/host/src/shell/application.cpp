@@ -22,6 +22,7 @@
 #include "shell/shell_commands.h"
 #include "shell/single_instance.h"
 #include "shell/tray.h"
+#include "shell/updater_facility.h"
 #include "shell/web_engine_setup.h"
 
 namespace qz::shell {
@@ -105,6 +106,11 @@ int runApplication(int argc, char** argv) {
     core::registerCoreCommands(*dispatcher, services);
     registerShellCommands(*dispatcher, windows, tray, &window);
     ShellCalls shellCalls(*config, &window, &notifications, &channel);
+    // The updater leaves as the tray's Quit does once its installer runs.
+    auto fullQuitRoutine = std::make_shared<std::function<void()>>();
+    registerUpdaterFacility(shellCalls, *config, channel.eventSender(), [fullQuitRoutine] {
+        if (*fullQuitRoutine) (*fullQuitRoutine)();
+    });
     router.setShellCalls(&shellCalls);
 
     // 3. The window, hidden and unfocused, loading the page.
@@ -133,6 +139,7 @@ int runApplication(int argc, char** argv) {
         };
         fullQuit(flags, steps);
     };
+    *fullQuitRoutine = actions.fullQuit;
     auto created = Tray::create(QString::fromStdString(config->productName), windowIcon, actions);
     if (!created.ok()) return fatal(created.error());
     tray = std::move(created.value());

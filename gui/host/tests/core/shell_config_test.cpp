@@ -5,6 +5,7 @@
 
 #include "core/manifest_url.h"
 #include "core/shell_config.h"
+#include "core/updater/minisign.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ TEST(ShellConfig, CarriesTheIdentityWindowAndPolicy) {
     EXPECT_EQ(endpoint.substr(endpoint.size() - 19), "/update/latest.json") << endpoint;
     // The page's manifest fetch asks the same address as the updater.
     EXPECT_EQ(std::string(qz::core::kManifestUrl), endpoint);
+    // The updater's key is a real minisign public key; the host names itself
+    // to the update server with the version it reports.
+    const auto key = qz::core::updater::parseUpdaterPublicKey(c.updaterPubkey);
+    EXPECT_TRUE(key.ok()) << c.updaterPubkey;
+    EXPECT_EQ(std::string(qz::core::kUserAgent), "QuorvaneZevovevor/" + c.version);
     EXPECT_EQ(c.resources, std::vector<std::string>{"daemon/quorvane-daemon.exe"});
 }
 
@@ -50,6 +56,9 @@ TEST(ShellConfig, GrantsOnlyTheListedShellCallsToTheMainWindow) {
         {"main", "event|listen", true},
         {"main", "notification|notify", true},
         {"main", "updater|check", true},
+        {"main", "updater|download", true},
+        {"main", "updater|install", true},
+        {"main", "updater|download_and_install", true},
         {"main", "window|is_visible", true},
         {"main", "window|show", false},
         {"main", "window|set_focus", false},

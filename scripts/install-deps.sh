@@ -2,7 +2,7 @@
 # Installs everything the build, the app and the tests need on Debian 12:
 # the toolchain and libraries, Qt 6 with its web engine, a virtual display,
 # D-Bus, Chromium for the page tests, minisign and nginx for the update tests,
-# and the npm packages of package-lock.json. Safe to run again.
+# makeself for release installers, and the npm packages of package-lock.json. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
   nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libidn2-dev libgtest-dev
   xvfb xauth dbus dbus-x11 x11-utils xdotool wmctrl openbox imagemagick
-  chromium minisign nginx-light openssl
+  chromium minisign nginx-light openssl makeself
   python3
 )
 # Node.js may come from another packaging of the same name; only add Debian's

@@ -101,7 +101,9 @@ if [ "$mode" = update ]; then
 fi
 
 if [ "$start" = yes ]; then
-  # In a session of its own, detached from this installer and its output.
-  setsid "$install_dir/quorvane-zevovevor" </dev/null >/dev/null 2>&1 &
+  # In a session of its own, detached from this installer and its output,
+  # and in the home folder: the folder this installer runs in is deleted
+  # when it ends, and the program and its daemon must not sit in it.
+  (cd "$HOME" && exec setsid "$install_dir/quorvane-zevovevor" </dev/null >/dev/null 2>&1) &
 fi
 exit 0

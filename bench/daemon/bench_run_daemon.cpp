@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_daemon.h"
+#include "core/daemon/run_daemon.h"
 
 extern char** environ;
 

@@ -13,8 +13,8 @@
 
 #include "core/updater/minisign.h"
 #include "core/updater/update_download.h"
-#include "https_test_server.h"
-#include "minisign_fixture.h"
+#include "support/https_test_server.h"
+#include "support/minisign_fixture.h"
 
 namespace {
 

@@ -10,6 +10,7 @@ import { decideBootRoute } from './lib/boot-route.js';
 import { mountDashboard } from './lib/dashboard.js';
 import { ANNIVERSARY } from './lib/profiles.js';
 import { createOwnerFlag, decideRetirementRoute } from './lib/retirement.js';
+import { createSession } from './lib/session.js';
 import { inferCompleted, readSetupState } from './lib/setup-state.js';
 import { createMachine } from './lib/wizard-machine.js';
 
@@ -33,6 +34,10 @@ const ownerFlag = createOwnerFlag({
 // Health-alarm timings: the defaults, unless a test loaded the page with a
 // query asking for shorter ones.
 const alarmTimings = alarmTimingsFromQuery(globalThis.location.search);
+
+// What the wizard's find step remembers for the dashboard during this page's
+// life: the chosen game and its AddOns folder.
+const session = createSession();
 
 const state = {
   machine: null, // the wizard's step machine, kept for re-entry
@@ -106,7 +111,7 @@ function showDashboard() {
     bridge.setTrayAttention(false).catch(ignore);
   }
   unmountDashboard();
-  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, alarm: alarmTimings });
+  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, session, alarm: alarmTimings });
 }
 
 /**
@@ -124,6 +129,7 @@ async function wizardScreen(enterAt = null) {
       state.wizard = mountWizard({
         machine: state.machine,
         bridge,
+        session,
         onFinished: showDashboard,
         onRetired: () => {
           ownerFlag.clear();

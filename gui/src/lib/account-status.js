@@ -4,20 +4,16 @@
 // per-account map. Pure; the clock is an option.
 
 import { statusHeadline, statusTone } from './status-format.js';
-import { ANNIVERSARY, actionableRollupTone, rollupTone, worseTone } from './profiles.js';
+import { ANNIVERSARY, actionableRollupTone, profileOrDefault, rollupTone, worseTone } from './profiles.js';
 import { configuredAccountPaths } from './watch-all-accounts.js';
 import { isObject } from './plain-values.js';
 
-export const ACCOUNT_TONE_LABELS = Object.freeze({
+const ACCOUNT_TONE_LABELS = Object.freeze({
   ok: 'All good',
   warn: 'Attention',
   err: 'Error',
   idle: 'Idle',
 });
-
-function profileId(profile) {
-  return typeof profile === 'string' && profile !== '' ? profile : ANNIVERSARY;
-}
 
 function zeroOrAbsent(value) {
   return value === undefined || value === null || value === 0;
@@ -83,7 +79,7 @@ export function accountStatusKey(path, duplicateAccountId = false) {
 
 /** The profile's per-account slice map, empty when absent. */
 export function accountSlicesFor(status, profile) {
-  const id = profileId(profile);
+  const id = profileOrDefault(profile);
   if (!isObject(status) || !isObject(status.profiles)) return {};
   const entry = status.profiles[id];
   if (!isObject(entry) || !isObject(entry.accounts)) return {};
@@ -92,7 +88,7 @@ export function accountSlicesFor(status, profile) {
 
 /** One row per configured account of the profile, in config order. */
 export function accountRows(config, status, profile) {
-  const paths = configuredAccountPaths(config, profileId(profile));
+  const paths = configuredAccountPaths(config, profileOrDefault(profile));
   const slices = accountSlicesFor(status, profile);
   const ids = paths.map(acctKeyFromPath);
   const counts = new Map();

@@ -2,10 +2,12 @@
 // and the reading of its standard output. Pure: it starts nothing, the host
 // runs the daemon.
 
+import { isObject } from './plain-values.js';
+
 const DEFAULT_PROFILE = 'anniversary';
 
 /** Subcommands the page may run, with the options each one accepts. */
-export const DAEMON_SUBCOMMANDS = Object.freeze([
+const DAEMON_SUBCOMMANDS = Object.freeze([
   'detect-wow',
   'profile-manifest',
   'profile-repair-plan',
@@ -232,6 +234,22 @@ export function parseJsonObjects(stdout) {
     }
   }
   return values;
+}
+
+/**
+ * The first value of a daemon run's parsed output, or undefined when it
+ * printed none. Every caller of a daemon run reads only the first value.
+ */
+export function firstValue(values) {
+  return Array.isArray(values) && values.length > 0 ? values[0] : undefined;
+}
+
+/**
+ * The `error` a daemon result object carries (the daemon reports a failed
+ * subcommand that way), or null when it carries none.
+ */
+export function daemonErrorOf(value) {
+  return isObject(value) && value.error ? value.error : null;
 }
 
 /**

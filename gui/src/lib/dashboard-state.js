@@ -1,11 +1,9 @@
 // The dashboard shell's decisions, apart from its wiring: the view table,
 // what one status poll makes happen in the background, the tab strip's
-// buttons, the keyboard shortcuts and the AddOns folder of a profile. Pure;
-// the clock, the alarm and the signal are parameters.
+// buttons and the keyboard shortcuts. Pure; the clock, the alarm and the
+// signal are parameters.
 
 import { deriveAlertTones } from './account-status.js';
-import { addonsDirFromCandidate } from './daemon-client.js';
-import { ANNIVERSARY, configSliceFor } from './profiles.js';
 import { ROUTES } from './router.js';
 
 export const POLL_INTERVAL_MS = 5000;
@@ -97,43 +95,4 @@ export function tabButtonModel(tab, selected) {
     title: tab.configured ? tab.label : `Set up ${tab.label}`,
     text: tab.configured ? tab.label : `+ ${tab.label}`,
   };
-}
-
-/**
- * The game's AddOns folder for a profile: for the default profile the folder
- * the wizard remembered, else the one derived from the config's top-level
- * `savedVariablesPath`; for another profile the one derived from that
- * profile's `savedVariablesPath`. Null when unknown.
- */
-export function addonsDirForProfile(config, profile, remembered = null) {
-  const isDefault = !profile || profile === ANNIVERSARY;
-  if (isDefault && typeof remembered === 'string' && remembered !== '') return remembered;
-  const slice = configSliceFor(config, isDefault ? ANNIVERSARY : profile);
-  const path = slice && typeof slice.savedVariablesPath === 'string' ? slice.savedVariablesPath : '';
-  return path ? addonsDirFromCandidate(path) : null;
-}
-
-/** The first non-empty version text, or "dev". */
-export function firstKnownVersion(...candidates) {
-  const found = candidates.find((value) => typeof value === 'string' && value.trim() !== '');
-  return found ?? 'dev';
-}
-
-/** The update state of a build whose shell offers no updater. */
-export function unsupportedUpdateState({ installed, isDev = false }) {
-  return {
-    kind: 'unsupported',
-    installed,
-    isDev: isDev === true,
-    title: 'Updates aren’t available in this build',
-    subtitle: 'This copy was built without the updater.',
-    primaryLabel: null,
-    notes: '',
-    date: '',
-  };
-}
-
-/** The update state before the first check. */
-export function initialUpdateState() {
-  return { kind: 'unknown', installed: '—', isDev: false };
 }

@@ -8,16 +8,12 @@ import { resolveStubOutcome } from './watch-all-accounts.js';
 import { hasFolderSegment } from './wow-path.js';
 import { isObject, errorText } from './plain-values.js';
 
-export const ERA_FILE = 'QuorvaneEra.lua';
+const ERA_FILE = 'QuorvaneEra.lua';
 
-export const ERA_FLOW_STEPS = Object.freeze([
-  'idle', 'detecting', 'confirm', 'empty', 'saving', 'done', 'error',
-]);
+const NOTHING_TO_ADD = 'Nothing to add — detect again.';
+const NO_ERA_ACCOUNT_READY = 'Could not prepare any Classic Era account folder.';
 
-export const NOTHING_TO_ADD = 'Nothing to add — detect again.';
-export const NO_ERA_ACCOUNT_READY = 'Could not prepare any Classic Era account folder.';
-
-export function eraPrimaryFailedText(path) {
+function eraPrimaryFailedText(path) {
   const key = acctKeyFromPath(path);
   return `Couldn't prepare your main Classic Era account folder (Account ${key === '' ? path : key}).`;
 }

@@ -3,16 +3,13 @@
 // and the `classic_era` profile written through the merge patch. The Status
 // view draws the flow's panel from the states it receives.
 
+import { firstValue } from './daemon-client.js';
 import { createEraAddFlow } from './era-add-flow.js';
 import { CLASSIC_ERA } from './profiles.js';
 import { watchAllAccountsPatch } from './watch-all-accounts.js';
 
-function firstValue(values) {
-  return Array.isArray(values) && values.length > 0 ? values[0] : undefined;
-}
-
 /** The flow's operations over a bridge (the lib/bridge namespace). */
-export function eraAddOperations(bridge) {
+function eraAddOperations(bridge) {
   return {
     // A failed run rejects; the flow shows its text.
     detect: async () => firstValue(await bridge.runDaemon('detect-wow')),

@@ -5,15 +5,15 @@
 
 import { el, clear } from './dom.js';
 
-export const COPY_HINT = 'Click to copy';
-export const COPIED_HINT = 'Copied!';
-export const COPIED_RESET_MS = 1600;
+const COPY_HINT = 'Click to copy';
+const COPIED_HINT = 'Copied!';
+const COPIED_RESET_MS = 1600;
 
 /**
  * Puts the text on the clipboard: the asynchronous clipboard first, then a
  * hidden text area and the copy command. Answers whether either worked.
  */
-export async function copyText(text, doc = document) {
+async function copyText(text, doc = document) {
   const clipboard = doc.defaultView?.navigator?.clipboard;
   if (clipboard && typeof clipboard.writeText === 'function') {
     try {

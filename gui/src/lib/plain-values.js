@@ -6,6 +6,11 @@ export function isObject(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
+/** True for a text that is not empty (a path, an id, a folder). */
+export function isNonEmptyText(value) {
+  return typeof value === 'string' && value !== '';
+}
+
 /** The error text of a rejection or exception: the host rejects with plain texts. */
 export function errorText(reason) {
   if (typeof reason === 'string') return reason;

@@ -9,13 +9,13 @@ import { isObject } from './plain-values.js';
 export const ANNIVERSARY = 'anniversary';
 export const CLASSIC_ERA = 'classic_era';
 
-export const PROFILE_LABELS = Object.freeze({
+const PROFILE_LABELS = Object.freeze({
   [ANNIVERSARY]: 'Anniversary (TBC)',
   [CLASSIC_ERA]: 'Classic Era',
 });
 
 /** Health tones from best to worst. */
-export const TONES = Object.freeze(['ok', 'idle', 'warn', 'err']);
+const TONES = Object.freeze(['ok', 'idle', 'warn', 'err']);
 
 const SLICE_FIELDS = [
   'connected',
@@ -34,6 +34,11 @@ function profilesMap(data) {
 
 function isDefault(profile) {
   return profile === undefined || profile === null || profile === '' || profile === ANNIVERSARY;
+}
+
+/** The profile id itself, or `anniversary` for a missing or empty one. */
+export function profileOrDefault(profile) {
+  return typeof profile === 'string' && profile !== '' ? profile : ANNIVERSARY;
 }
 
 /** The display label of a profile id. */

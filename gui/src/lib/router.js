@@ -3,7 +3,7 @@
 // history. The routed window is a parameter, so the router runs headless.
 
 export const ROUTES = Object.freeze(['status', 'modules', 'updates', 'settings', 'about']);
-export const DEFAULT_ROUTE = 'status';
+const DEFAULT_ROUTE = 'status';
 
 /** The route a location hash names; anything unknown is the default route. */
 export function normalizeRoute(hash) {

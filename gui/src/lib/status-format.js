@@ -5,9 +5,9 @@
 
 import { isObject } from './plain-values.js';
 
-export const DEFAULT_STALE_AFTER_SEC = 600;
+const DEFAULT_STALE_AFTER_SEC = 600;
 
-export const MODULE_LABELS = Object.freeze({
+const MODULE_LABELS = Object.freeze({
   core: 'Core',
   crafting: 'Crafting',
   world_buffs: 'World Buffs',
@@ -34,7 +34,7 @@ function text(value) {
 }
 
 /** The label of an add-on module; an unknown module shows under its own name. */
-export function moduleLabel(name) {
+function moduleLabel(name) {
   return Object.hasOwn(MODULE_LABELS, name) ? MODULE_LABELS[name] : String(name);
 }
 
@@ -63,7 +63,7 @@ export function relativeTime(seconds) {
 const EVENTS_FORMAT = new Intl.NumberFormat('en-US');
 
 /** The synced event count with comma thousands separators ("12,345"). */
-export function formatEventCount(value) {
+function formatEventCount(value) {
   const n = typeof value === 'number' && Number.isFinite(value) ? value : 0;
   return EVENTS_FORMAT.format(n);
 }
@@ -110,7 +110,7 @@ const BADGE_TONES = Object.freeze({
 });
 
 /** The badge of a status object, as `formatStatus` gives it. */
-export function statusBadge(status, opts = {}) {
+function statusBadge(status, opts = {}) {
   if (!isObject(status)) return 'unknown';
   return badgeOf(status, nowSecFrom(opts), staleAfterFrom(opts));
 }

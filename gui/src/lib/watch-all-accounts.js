@@ -3,16 +3,8 @@
 // detected accounts merge in without moving the primary, how failed stub
 // files are handled, and the counts the confirm texts use. Pure.
 
-import { ANNIVERSARY } from './profiles.js';
-import { isObject } from './plain-values.js';
-
-function isPath(value) {
-  return typeof value === 'string' && value !== '';
-}
-
-function profileId(profile) {
-  return isPath(profile) ? profile : ANNIVERSARY;
-}
+import { ANNIVERSARY, profileOrDefault } from './profiles.js';
+import { isNonEmptyText as isPath, isObject } from './plain-values.js';
 
 function profileEntry(config, profile) {
   if (!isObject(config) || !isObject(config.profiles)) return null;
@@ -21,7 +13,7 @@ function profileEntry(config, profile) {
 }
 
 /** Two paths with the same key are the same account. */
-export function pathKey(path) {
+function pathKey(path) {
   return String(path).replaceAll('\\', '/').toLowerCase();
 }
 
@@ -30,7 +22,7 @@ export function pathKey(path) {
  * entry's own path, else (default profile only) the top-level path.
  */
 export function configuredAccountPaths(config, profile) {
-  const id = profileId(profile);
+  const id = profileOrDefault(profile);
   const entry = profileEntry(config, id);
   if (entry && Array.isArray(entry.accounts) && entry.accounts.length > 0) {
     return entry.accounts
@@ -117,7 +109,7 @@ export function resolveStubOutcome(entries, freshSetup) {
  * entry rebuilt, plus the top-level primary path for the default profile.
  */
 export function watchAllAccountsPatch(config, profile, detectedPaths) {
-  const id = profileId(profile);
+  const id = profileOrDefault(profile);
   const { accounts, savedVariablesPath } = reconcileWatchAllAccounts(config, id, detectedPaths);
   const profiles =
     isObject(config) && isObject(config.profiles) ? { ...config.profiles } : {};

@@ -3,7 +3,7 @@
 // never run on, one at a time, and write them all to config.json.
 // Side effects go through the bridge; drawing goes through the view.
 
-import { addonsDirFromCandidate } from './daemon-client.js';
+import { addonsDirFromCandidate, firstValue } from './daemon-client.js';
 import { configuredAccountPaths, resolveStubOutcome, watchAllAccountsPatch } from './watch-all-accounts.js';
 import { buildWatchAllSelection, selectionFromRepairPlan } from './wow-select.js';
 import { hasAnyConfiguredWowPath } from './wow-path.js';
@@ -16,8 +16,7 @@ const NO_SELECTION = Object.freeze({ flavor: null, list: Object.freeze([]) });
 
 async function firstValueOrNull(bridge, subcommand, opts) {
   try {
-    const values = await bridge.runDaemon(subcommand, opts);
-    return Array.isArray(values) && values.length > 0 ? values[0] : null;
+    return firstValue(await bridge.runDaemon(subcommand, opts)) ?? null;
   } catch {
     return null; // a failed run counts as no result
   }
@@ -107,9 +106,9 @@ export async function resolveWatchAllWow({ bridge, view }) {
 /**
  * Runs the find step. Answers `{ skipped }`, the accounts left out because
  * their stub file could not be made; throws the step's failure text.
- * `page` receives the page-wide `__wizardProfile` and `__addonsDir`.
+ * The session remembers the chosen game and its AddOns folder.
  */
-export async function runFindStep({ bridge, view, page }) {
+export async function runFindStep({ bridge, view, session }) {
   const selection = await resolveWatchAllWow({ bridge, view });
   view.busy(true);
   if (selection === null) {
@@ -136,8 +135,7 @@ export async function runFindStep({ bridge, view, page }) {
     throw outcome.reason === 'primary_failed' ? primaryFailedText(selection.list[0].path) : NO_ACCOUNT_READY;
   }
 
-  page.__addonsDir = addonsDirFromCandidate(outcome.paths[0]);
-  page.__wizardProfile = selection.flavor;
+  session.rememberFoundWow({ addonsDir: addonsDirFromCandidate(outcome.paths[0]), profile: selection.flavor });
   // A failed write fails the step: moving on would leave a linked install
   // that watches no account.
   await bridge.writeConfig(watchAllAccountsPatch(config, selection.flavor, outcome.paths));

@@ -16,7 +16,7 @@ export const REQUIRED = Object.freeze(STEPS.slice(0, -1));
 export const DONE = 'done';
 
 /** Step statuses. */
-export const STEP_STATUS = Object.freeze({
+const STEP_STATUS = Object.freeze({
   PENDING: 'pending',
   ACTIVE: 'active',
   OK: 'ok',

@@ -2,7 +2,8 @@
 // and buttons, and the work behind each step (`renderWizard`, `runStep`).
 // Every side effect goes through the bridge it is given.
 
-import { addonsDirFromCandidate } from './daemon-client.js';
+import { resolveAddonsDir } from './addons-folder.js';
+import { daemonErrorOf, firstValue } from './daemon-client.js';
 import { el, clear } from './dom.js';
 import { showPairCode } from './pair-code-panel.js';
 import { runFindStep } from './wizard-find-step.js';
@@ -12,20 +13,17 @@ import {
   skippedAccountsText, stepTexts, wizardProfileLabel,
 } from './wizard-texts.js';
 import { errorText } from './plain-values.js';
+import { createSession } from './session.js';
 
-export const LINKED_PAUSE_MS = 1100;
-const DEFAULT_PROFILE = 'anniversary';
-
-function firstValue(values) {
-  return Array.isArray(values) && values.length > 0 ? values[0] : null;
-}
+const LINKED_PAUSE_MS = 1100;
 
 /**
  * Shows the wizard in `#wizard` and runs it. Options: `machine` (the step
  * machine), `bridge` (the lib/bridge namespace), `onFinished()` (called
  * when no required step is left: the dashboard takes over), `showWindow()`
  * (called once after the first draw; leave it out to keep the window as it
- * is), `onRetired()` (the server withdrew this install during pairing).
+ * is), `onRetired()` (the server withdrew this install during pairing),
+ * `session` (what the find step remembers for the dashboard).
  */
 export function mountWizard({
   machine,
@@ -33,8 +31,8 @@ export function mountWizard({
   onFinished = () => {},
   showWindow = null,
   onRetired = null,
+  session = createSession(),
   document: doc = globalThis.document,
-  page = globalThis,
   sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
 }) {
   const section = doc.getElementById('wizard');
@@ -48,11 +46,6 @@ export function mountWizard({
   function busy(on) {
     doc.documentElement.classList.toggle('busy', on);
     for (const button of actions.querySelectorAll('button')) button.disabled = on;
-  }
-
-  function profile() {
-    return typeof page.__wizardProfile === 'string' && page.__wizardProfile !== ''
-      ? page.__wizardProfile : DEFAULT_PROFILE;
   }
 
   function paragraph(spec) {
@@ -116,7 +109,7 @@ export function mountWizard({
     drawStepList();
 
     const step = machine.current();
-    const texts = stepTexts(step, wizardProfileLabel(profile()));
+    const texts = stepTexts(step, wizardProfileLabel(session.wizardProfile()));
     const failed = machine.status(step) === 'error';
     const paragraphs = [{ class: 'muted', text: texts.body }];
     if (failed) paragraphs.push({ class: 'error', text: machine.error(step) });
@@ -137,14 +130,14 @@ export function mountWizard({
   }
 
   async function runFind() {
-    const { skipped } = await runFindStep({ bridge, view, page });
+    const { skipped } = await runFindStep({ bridge, view, session });
     machine.succeed('detect-wow');
     renderWizard();
     if (skipped.length > 0) panel.append(el('p', { class: 'error' }, skippedAccountsText(skipped)));
   }
 
   async function runLink() {
-    const id = profile();
+    const id = session.wizardProfile();
     const label = wizardProfileLabel(id);
     const result = await bridge.runPair((started) => {
       if (!mounted) return;
@@ -174,19 +167,11 @@ export function mountWizard({
   }
 
   async function runInstall() {
-    let addonsDir = typeof page.__addonsDir === 'string' && page.__addonsDir !== '' ? page.__addonsDir : null;
-    if (addonsDir === null) {
-      let config = null;
-      try {
-        config = await bridge.readConfig();
-      } catch {
-        config = null;
-      }
-      addonsDir = addonsDirFromCandidate(config?.savedVariablesPath);
-    }
+    const addonsDir = await resolveAddonsDir({ session, readConfig: bridge.readConfig });
     if (!addonsDir) throw ADDONS_DIR_MISSING;
-    const result = firstValue(await bridge.runDaemon('install-addons', { addonsDir, profile: profile() }));
-    if (result && typeof result === 'object' && result.error) throw String(result.error);
+    const result = firstValue(await bridge.runDaemon('install-addons', { addonsDir, profile: session.wizardProfile() }));
+    const error = daemonErrorOf(result);
+    if (error) throw String(error);
     machine.succeed('install-addons');
     renderWizard();
   }
@@ -194,7 +179,7 @@ export function mountWizard({
   async function runAutostart() {
     const result = firstValue(await bridge.runDaemon('register-autostart'));
     if (!result || typeof result !== 'object' || result.ok !== true) {
-      throw (result && typeof result === 'object' && result.error) || AUTOSTART_FAILED;
+      throw daemonErrorOf(result) || AUTOSTART_FAILED;
     }
     // Capture begins now rather than at the next logon; best-effort.
     try {

@@ -6,9 +6,9 @@ import { profileLabel, ANNIVERSARY, CLASSIC_ERA } from './profiles.js';
 import { watchAllSummary } from './watch-all-accounts.js';
 import { flavorFriendlyName, flavorOfPath } from './wow-path.js';
 
-export const WELCOME_BODY =
+const WELCOME_BODY =
   'This sets up the Quorvane Zevovevor. It reads only your Quorvane addon data and sends raid events to the guild bot, nothing else.';
-export const DONE_BODY =
+const DONE_BODY =
   'You can close this window. The companion runs invisibly and keeps itself up to date.';
 
 export const WOW_NOT_FOUND =
@@ -65,7 +65,7 @@ function plural(count) {
 }
 
 /** An account's key, or its whole path when it has none. */
-export function accountName(path) {
+function accountName(path) {
   const key = acctKeyFromPath(path);
   return key === '' ? String(path) : key;
 }

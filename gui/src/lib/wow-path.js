@@ -3,19 +3,15 @@
 // path configured. Pure.
 
 import { acctKeyFromPath } from './account-status.js';
-import { isObject } from './plain-values.js';
+import { isNonEmptyText as isPath, isObject } from './plain-values.js';
 
 /** Display names of the known flavour folders. */
-export const FLAVOR_NAMES = Object.freeze({
+const FLAVOR_NAMES = Object.freeze({
   _anniversary_: 'Anniversary (TBC)',
   _classic_era_: 'Classic Era',
   _classic_: 'Classic Progression',
   _retail_: 'Retail',
 });
-
-function isPath(value) {
-  return typeof value === 'string' && value !== '';
-}
 
 /**
  * The display name of a flavour folder: the known name, else the folder

@@ -208,10 +208,12 @@ describe('the shell mounted on its own', () => {
     });
     await app.page.evaluate(async (alarmOptions) => {
       const { mountDashboard } = await import('/lib/dashboard.js');
+      const { createSession } = await import('/lib/session.js');
       const root = document.body.appendChild(document.createElement('div'));
       window.__reentries = [];
+      window.__session = createSession();
       window.__mount = () => mountDashboard(root, {
-        onReEnterWizard: (...args) => window.__reentries.push(args), alarm: alarmOptions,
+        onReEnterWizard: (...args) => window.__reentries.push(args), session: window.__session, alarm: alarmOptions,
       });
       window.__dash = window.__mount();
     }, alarm);
@@ -290,9 +292,9 @@ describe('the shell mounted on its own', () => {
       assert.deepEqual(reinstall, [{ ok: true }]);
       const installArgs = (await app.callsTo('run_daemon')).map((c) => c.args.args).find((a) => a[0] === 'install-addons');
       assert.deepEqual(installArgs, ['install-addons', '--addons-dir', 'C:\\WoW\\_anniversary_\\Interface\\AddOns']);
-      await page.evaluate(() => { window.__addonsDir = '/picked/Interface/AddOns'; });
+      await page.evaluate(() => { __session.rememberFoundWow({ addonsDir: '/picked/Interface/AddOns' }); });
       assert.equal(await page.evaluate(() => __dash.ctx.resolveAddonsDir('anniversary')), '/picked/Interface/AddOns');
-      await page.evaluate(() => { delete window.__addonsDir; __sim.config = null; });
+      await page.evaluate(() => { __session.rememberFoundWow({ addonsDir: null }); __sim.config = null; });
       assert.equal(await page.evaluate(() => __dash.ctx.actions.reinstallAddons().then(() => 'ok', (e) => e)),
         'WoW folder not set yet');
 

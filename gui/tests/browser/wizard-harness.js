@@ -78,12 +78,15 @@ export async function openWizard(harness, scenario, { completed = [], clock } = 
     const bridge = await import('/lib/bridge.js');
     const { createMachine } = await import('/lib/wizard-machine.js');
     const { mountWizard } = await import('/lib/wizard-screen.js');
+    const { createSession } = await import('/lib/session.js');
     globalThis.__finished = 0;
     globalThis.__retired = 0;
     globalThis.__machine = createMachine(done);
+    globalThis.__session = createSession();
     globalThis.__wizard = mountWizard({
       machine: globalThis.__machine,
       bridge,
+      session: globalThis.__session,
       onFinished: () => { globalThis.__finished += 1; },
       onRetired: () => { globalThis.__retired += 1; },
       showWindow: bridge.showWindow,

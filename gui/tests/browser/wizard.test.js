@@ -106,7 +106,7 @@ describe('the welcome and find steps', () => {
     assert.equal(config.token_hint, 'x');
     assert.equal(config.savedVariablesPath, ann('WoW', 'ACC1'));
     assert.deepEqual(config.profiles.anniversary.accounts, [{ savedVariablesPath: ann('WoW', 'ACC1') }, { savedVariablesPath: ann('WoW', 'ACC3') }]);
-    assert.deepEqual(await page.evaluate(() => [globalThis.__wizardProfile, globalThis.__addonsDir]),
+    assert.deepEqual(await page.evaluate(() => [globalThis.__session.wizardProfile(), globalThis.__session.addonsDir()]),
       ['anniversary', 'C:\\Games\\WoW\\_anniversary_\\Interface\\AddOns']);
     await handle.close();
   });
@@ -285,7 +285,7 @@ describe('the link, install and autostart steps', () => {
     assert.equal((await wizardView(page)).paragraphs.at(-1).text,
       'WoW folder not set yet — go back and run "Find your WoW" first.');
 
-    await page.evaluate(() => { globalThis.__addonsDir = 'C:\\Games\\WoW\\_anniversary_\\Interface\\AddOns'; });
+    await page.evaluate(() => { globalThis.__session.rememberFoundWow({ addonsDir: 'C:\\Games\\WoW\\_anniversary_\\Interface\\AddOns' }); });
     await clickButton(page, 'Retry');
     await page.waitForFunction((m) => document.querySelector('#step-panel p.error')?.textContent === m, markup);
     assert.equal(await page.evaluate(() => document.querySelector('#step-panel img')), null);

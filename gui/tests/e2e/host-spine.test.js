@@ -1,12 +1,18 @@
 // The real host under a virtual display: single instance, hidden start,
 // tray, attention state, notifications, page policy and the command surface.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  connectPage, invokeFromPage, launchHost, makeSandbox, startApp, waitFor, windowVisible, writeDataFile,
+  buildDir, connectPage, invokeFromPage, launchHost, makeSandbox, startApp, waitFor, windowVisible, writeDataFile,
 } from './support/host-app.js';
+import { projectVersion } from '../support/host-build.js';
 import { closeWindow, minimiseWindow, startWindowManager, windowsOf } from './support/window-manager.js';
+
+// The compiled-in configuration of the host under test.
+const builtConfig = () => JSON.parse(readFileSync(path.join(buildDir, 'gui', 'host', 'shell-config.json'), 'utf8'));
 
 let wm;
 before(async () => { wm = await startWindowManager(); });
@@ -39,7 +45,7 @@ describe('a fresh start', () => {
   });
 
   test('the page sees the app version and the document skeleton', async () => {
-    assert.equal(await app.page.evaluate(() => globalThis.quorvaneShell.app.getVersion()), '0.2.69');
+    assert.equal(await app.page.evaluate(() => globalThis.quorvaneShell.app.getVersion()), projectVersion());
     assert.equal(await app.page.title(), 'Quorvane Zevovevor');
     const sections = await app.page.evaluate(() => ['startup-status', 'wizard', 'dashboard', 'retirement']
       .map((id) => ({ id, hidden: document.getElementById(id).hidden })));
@@ -91,6 +97,41 @@ describe('a fresh start', () => {
     assert.equal(result.data, 'loaded');
     assert.ok(result.violations.includes('connect-src'), JSON.stringify(result.violations));
     assert.ok(result.violations.includes('img-src'), JSON.stringify(result.violations));
+  });
+
+  test('the served document carries the configuration\'s policy first in its head, and inline scripts are refused', async () => {
+    const result = await app.page.evaluate(async () => {
+      const policies = [...document.querySelectorAll('meta[http-equiv="Content-Security-Policy"]')];
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+      globalThis.inlineRan = false;
+      const script = document.createElement('script');
+      script.textContent = 'globalThis.inlineRan = true;';
+      document.head.append(script);
+      const handler = document.createElement('div');
+      handler.setAttribute('onclick', 'globalThis.inlineRan = true;');
+      handler.click();
+      // Inline styles are allowed ('unsafe-inline' for styles only).
+      const styled = document.createElement('div');
+      styled.setAttribute('style', 'width: 17px');
+      document.body.append(styled);
+      const width = getComputedStyle(styled).width;
+      styled.remove();
+      await new Promise((resolve) => { setTimeout(resolve, 100); });
+      return {
+        policies: policies.map((m) => m.content),
+        first: document.head.firstElementChild === policies[0],
+        inlineRan: globalThis.inlineRan,
+        width,
+        violations,
+      };
+    });
+    assert.deepEqual(result.policies, [builtConfig().page.contentSecurityPolicy]);
+    assert.equal(result.first, true, 'the policy is the first element of the head');
+    assert.equal(result.inlineRan, false);
+    assert.equal(result.width, '17px');
+    assert.ok(result.violations.includes('script-src-elem'), JSON.stringify(result.violations));
+    assert.ok(result.violations.includes('script-src-attr'), JSON.stringify(result.violations));
   });
 
   test('navigation away from the app and new windows are refused', async () => {

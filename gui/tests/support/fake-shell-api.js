@@ -27,10 +27,13 @@
  * - `updater`: an object installed as the updater facility (absent by default).
  *
  * Returns { shell, emit, calls, callsTo, listenerCount, setHandler,
- * notifications, setNotificationPermission }: `shell` is the frozen global
+ * notifications, hostCommands, grantedCalls, setNotificationPermission }: `shell` is the frozen global
  * object, the rest drives and inspects it.
  */
 export function createFakeShellApi(options = {}) {
+  // The host's command table and the compiled-in configuration's grants for
+  // the main window, as the host has them: gui/tests/unit/host-contract.test.js
+  // compares both lists with the built host.
   const HOST_COMMANDS = [
     'run_daemon', 'run_pair', 'start_capture', 'stop_capture', 'read_status', 'read_config',
     'write_config', 'read_log', 'open_folder', 'reveal_item', 'pick_folder',
@@ -38,10 +41,11 @@ export function createFakeShellApi(options = {}) {
     'hide_window', 'set_tray_attention', 'uninstall_zevovevor', 'open_url', 'fetch_latest_manifest',
   ];
   const MAIN_WINDOW_GRANTS = [
-    'app|version', 'app|name', 'app|identifier',
+    'app|version', 'app|name', 'app|identifier', 'app|shell_version',
     'event|listen', 'event|unlisten', 'event|emit',
+    'window|title', 'window|is_visible', 'window|is_focused', 'window|is_minimized', 'window|is_maximized',
+    'window|inner_size', 'window|outer_size', 'window|scale_factor',
     'notification|is_permission_granted', 'notification|request_permission', 'notification|notify',
-    'window|is_visible', 'window|is_focused', 'window|is_minimized',
     'updater|check', 'updater|download', 'updater|install', 'updater|download_and_install',
   ];
 
@@ -218,6 +222,10 @@ export function createFakeShellApi(options = {}) {
     },
     /** The notifications posted, as { title, body }. */
     notifications,
+    /** The host commands the fake knows, in the command table's order. */
+    hostCommands: HOST_COMMANDS.slice(),
+    /** The shell calls this fake grants. */
+    grantedCalls: Array.from(granted),
     /** Changes the desktop's notification permission. */
     setNotificationPermission: (isGranted) => {
       if (notificationOptions) notificationOptions.granted = isGranted === true;

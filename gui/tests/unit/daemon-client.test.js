@@ -4,6 +4,8 @@ import assert from 'node:assert/strict';
 import {
   addonsDirFromCandidate,
   buildArgs,
+  daemonErrorOf,
+  firstValue,
   parseJsonObjects,
   parsePairOutput,
   wowSelectionLists,
@@ -185,6 +187,26 @@ describe('addonsDirFromCandidate', () => {
     test(String(candidate), () => {
       assert.equal(addonsDirFromCandidate(candidate), expected);
     });
+  }
+});
+
+describe('first value and daemon error of a run', () => {
+  test('only the first printed value counts; nothing printed is undefined', () => {
+    assert.deepEqual(firstValue(parseJsonObjects('[info] x\n{"ok":true}\n{"ok":false}')), { ok: true });
+    assert.equal(firstValue([]), undefined);
+    assert.equal(firstValue(null), undefined);
+  });
+
+  const errors = [
+    [{ ok: false, error: 'no such folder' }, 'no such folder'],
+    [{ ok: false, error: '' }, null],
+    [{ ok: true }, null],
+    [[{ error: 'inside a list' }], null],
+    [undefined, null],
+    ['error', null],
+  ];
+  for (const [value, expected] of errors) {
+    test(`the error of ${JSON.stringify(value)}`, () => assert.equal(daemonErrorOf(value), expected));
   }
 });
 

@@ -3,14 +3,11 @@ import assert from 'node:assert/strict';
 
 import {
   VIEWS,
-  addonsDirForProfile,
   createBackgroundMonitor,
   deriveBackgroundEffects,
-  firstKnownVersion,
   shortcutRoute,
   tabButtonModel,
   tabStripKey,
-  unsupportedUpdateState,
   viewFor,
 } from '../../src/lib/dashboard-state.js';
 import { createEscalationSignal } from '../../src/lib/escalation-signal.js';
@@ -158,38 +155,5 @@ describe('views and tabs', () => {
     assert.equal(tabStripKey(tabs, 'anniversary'), tabStripKey([{ ...tabs[0] }], 'anniversary'));
     assert.notEqual(tabStripKey(tabs, 'anniversary'), tabStripKey(tabs, 'classic_era'));
     assert.notEqual(tabStripKey(tabs, 'anniversary'), tabStripKey([{ ...tabs[0], configured: false }], 'anniversary'));
-  });
-});
-
-describe('addonsDirForProfile', () => {
-  const ANNI = 'C:\\WoW\\_anniversary_\\WTF\\Account\\A\\SavedVariables\\Quorvane.lua';
-  const ERA = '/games/wow/_classic_era_/WTF/Account/B/SavedVariables/QuorvaneEra.lua';
-  const config = { savedVariablesPath: ANNI, profiles: { classic_era: { savedVariablesPath: ERA }, broken: 'x' } };
-  const cases = [
-    ['default profile from the config', config, undefined, null, 'C:\\WoW\\_anniversary_\\Interface\\AddOns'],
-    ['anniversary by name', config, 'anniversary', null, 'C:\\WoW\\_anniversary_\\Interface\\AddOns'],
-    ['the folder the wizard remembered wins', config, 'anniversary', 'D:\\Picked\\Interface\\AddOns', 'D:\\Picked\\Interface\\AddOns'],
-    ['another profile never takes the remembered folder', config, 'classic_era', 'D:\\Picked', '/games/wow/_classic_era_/Interface/AddOns'],
-    ['a profile without a slice', config, 'broken', null, null],
-    ['a profile not configured', config, 'retail', null, null],
-    ['no config', null, undefined, null, null],
-    ['a path without WTF', { savedVariablesPath: 'C:\\elsewhere\\file.lua' }, undefined, null, null],
-  ];
-  for (const [name, cfg, profile, remembered, dir] of cases) {
-    test(name, () => assert.equal(addonsDirForProfile(cfg, profile, remembered), dir));
-  }
-});
-
-describe('update check pieces', () => {
-  test('the installed version is the first one known, else "dev"', () => {
-    assert.equal(firstKnownVersion(undefined, '', '  ', '1.4.2', '0.2.69'), '1.4.2');
-    assert.equal(firstKnownVersion(null, 7, undefined), 'dev');
-  });
-
-  test('a shell without an updater', () => {
-    assert.deepEqual(unsupportedUpdateState({ installed: '1.4.2', isDev: true }), {
-      kind: 'unsupported', installed: '1.4.2', isDev: true, title: 'Updates aren’t available in this build',
-      subtitle: 'This copy was built without the updater.', primaryLabel: null, notes: '', date: '',
-    });
   });
 });

@@ -3,7 +3,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { UNREADABLE_CONFIG, createBridge } from '../../src/lib/bridge.js';
+import { createBridge } from '../../src/lib/bridge.js';
+import { UNREADABLE_CONFIG } from '../../src/lib/bridge-texts.js';
 import { createEraAddRunner } from '../../src/lib/era-add-runner.js';
 import { createFakeShellApi } from '../support/fake-shell-api.js';
 

@@ -5,6 +5,32 @@
 namespace qz::core {
 namespace {
 
+// Length of the white-space character (Unicode White_Space) at the start of
+// `s`, or 0.
+size_t whiteSpaceAt(std::string_view s) {
+    if (s.empty()) return 0;
+    const unsigned char c = static_cast<unsigned char>(s[0]);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+    static constexpr std::string_view kWide[] = {
+        "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+        "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
+        "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+    };
+    for (auto w : kWide) {
+        if (s.substr(0, w.size()) == w) return w.size();
+    }
+    return 0;
+}
+
+// Length of the white-space character that ends `s`, or 0.
+size_t whiteSpaceBefore(std::string_view s) {
+    for (size_t n = 1; n <= 3 && n <= s.size(); ++n) {
+        const std::string_view tail = s.substr(s.size() - n);
+        if (whiteSpaceAt(tail) == n) return n;
+    }
+    return 0;
+}
+
 // Length of the valid UTF-8 sequence starting at `i`, or 0 when the bytes
 // there do not start one. Follows the well-formed table of Unicode 3.9.
 size_t validSequenceLength(std::string_view s, size_t i) {
@@ -123,6 +149,12 @@ std::filesystem::path pathFromUtf8(std::string_view utf8) {
 std::string pathToUtf8(const std::filesystem::path& path) {
     const std::u8string s = path.u8string();
     return std::string(s.begin(), s.end());
+}
+
+std::string_view trimUnicodeWhitespace(std::string_view text) {
+    while (std::size_t n = whiteSpaceAt(text)) text.remove_prefix(n);
+    while (std::size_t n = whiteSpaceBefore(text)) text.remove_suffix(n);
+    return text;
 }
 
 }  // namespace qz::core

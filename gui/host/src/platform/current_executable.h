@@ -3,15 +3,12 @@
 
 #include <string>
 
+#include "platform/outcome.h"
+
 namespace qz::platform {
 
-struct ExecutablePath {
-    bool ok = false;
-    std::string path;   // UTF-8, when ok
-    std::string error;  // the system's error text, when not
-};
-
-// Linux: /proc/self/exe (already free of links); Windows: the module file name.
-ExecutablePath currentExecutable();
+// The path in UTF-8, or the system's error text. Linux: /proc/self/exe
+// (already free of links); Windows: the module file name.
+Outcome<std::string> currentExecutable();
 
 }  // namespace qz::platform

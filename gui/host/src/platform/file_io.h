@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "platform/io_error.h"
+#include "platform/outcome.h"
 
 namespace qz::platform {
 
-// Reads every byte of the file into `out`.
-std::optional<IoError> readWholeFile(const std::filesystem::path& file, std::string& out);
+// Every byte of the file.
+Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file);
 
 enum class Durability {
     Written,  // the bytes are handed to the system
@@ -20,11 +21,11 @@ enum class Durability {
 };
 
 // Creates or truncates the file and writes `bytes` to it.
-std::optional<IoError> writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
-                                      Durability durability = Durability::Written);
+Outcome<Done, IoError> writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
+                                     Durability durability = Durability::Written);
 
 // Creates the folder and every missing parent; an existing folder is fine,
 // anything else in its place is an error.
-std::optional<IoError> createFolderAll(const std::filesystem::path& folder);
+Outcome<Done, IoError> createFolderAll(const std::filesystem::path& folder);
 
 }  // namespace qz::platform

@@ -6,11 +6,12 @@
 #include <optional>
 
 #include "platform/io_error.h"
+#include "platform/outcome.h"
 
 namespace qz::platform {
 
 // Moves `source` to `target`, replacing an existing `target`. On failure
 // `target` is unchanged and `source` stays where it was.
-std::optional<IoError> replaceFile(const std::filesystem::path& source, const std::filesystem::path& target);
+Outcome<Done, IoError> replaceFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace qz::platform

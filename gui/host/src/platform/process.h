@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/outcome.h"
+
 namespace qz::platform {
 
 // A handle the host owns (a pipe's read end, a file opened for appending);
@@ -51,13 +53,8 @@ bool writeAll(OwnedHandle& handle, std::string_view bytes);
 
 // Opens a file for appending, creating it when absent, with reading, writing
 // and deleting shared with other processes. The handle may be given to a
-// child as its standard output or error. `error` holds the system error text
-// when the handle is not valid.
-struct OpenedFile {
-    OwnedHandle handle;
-    std::string error;
-};
-OpenedFile openForAppend(const std::filesystem::path& path);
+// child as its standard output or error. Fails with the system's error text.
+Outcome<OwnedHandle> openForAppend(const std::filesystem::path& path);
 
 // Where one of the child's standard handles goes.
 struct Stdio {
@@ -86,6 +83,10 @@ struct ExitStatus {
     std::int64_t code = 0;  // exit code, or the signal number
     bool success() const { return exited && code == 0; }
 };
+
+// The short name of a signal ("SIGKILL"), where the system's C library knows
+// it; nullopt otherwise (and always on Windows, which has no signals).
+std::optional<std::string> signalName(std::int64_t signal);
 
 // A started child. Dropping it without wait() lets it run on (as release()).
 class ChildProcess {
@@ -116,15 +117,11 @@ private:
     OwnedHandle stderr_;
 };
 
-struct LaunchOutcome {
-    std::optional<ChildProcess> child;
-    std::string error;  // "program not found" for a program that does not exist, else the system's text
-};
-
 // Starts `request.program` directly (never through a shell), with the host's
-// own working directory and environment and no console window. A program
-// path or argument holding a NUL byte is refused with kNulByteInArgument.
-LaunchOutcome launch(const LaunchRequest& request);
+// own working directory and environment and no console window. Fails with
+// "program not found" for a program that does not exist, kNulByteInArgument
+// for a program path or argument holding a NUL byte, else the system's text.
+Outcome<ChildProcess> launch(const LaunchRequest& request);
 
 inline constexpr const char* kNulByteInArgument = "nul byte found in provided data";
 
@@ -137,8 +134,5 @@ inline bool hasNulByte(const LaunchRequest& request) {
     }
     return false;
 }
-
-// The system's text for an error code: "{message} (os error {code})".
-std::string osErrorText(int code);
 
 }  // namespace qz::platform

@@ -13,20 +13,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/outcome.h"
+
 namespace qz::platform {
 
-struct UninstallRegistration {
-    enum class Failure {
-        None,
+// Why the registration could not be read, and the system's error text.
+struct RegistrationError {
+    enum class Step {
         Open,  // the key (the file) cannot be opened
         Read,  // the value cannot be read as text
     };
-    Failure failure = Failure::None;
-    std::string error;  // the system's error text, when failed
-    std::string value;  // the UninstallString as UTF-8, when not
+    Step step = Step::Open;
+    std::string text;
 };
 
-UninstallRegistration readUninstallRegistration();
+// The UninstallString as UTF-8.
+Outcome<std::string, RegistrationError> readUninstallRegistration();
 
 // Registry string types, by their Windows numbers.
 enum class RegistryType : std::uint32_t { Sz = 1, ExpandSz = 2, MultiSz = 7 };

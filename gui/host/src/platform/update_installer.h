@@ -5,8 +5,8 @@
 // it has exited and starts the new version.
 
 #include <filesystem>
-#include <optional>
-#include <string>
+
+#include "platform/outcome.h"
 
 namespace qz::platform {
 
@@ -19,17 +19,13 @@ inline constexpr const char* kUpdateInstallerName = "quorvane-zevovevor-update.r
 #endif
 
 // Creates a new, empty folder under the system's temporary folder that only
-// this user can reach. Answers the folder, or the system's error text.
-struct PrivateFolder {
-    std::filesystem::path path;
-    std::string error;  // set when path is empty
-};
-PrivateFolder createPrivateTempFolder();
+// this user can reach. Fails with the system's error text.
+Outcome<std::filesystem::path> createPrivateTempFolder();
 
 // Starts the installer at `installer` detached, with its update arguments
 // and this process's id: it waits for this process to end, installs over the
-// running copy without asking anything and starts the new version. Nullopt
-// once it runs, otherwise the launch's error text.
-std::optional<std::string> launchUpdateInstaller(const std::filesystem::path& installer);
+// running copy without asking anything and starts the new version. Fails
+// with the launch's error text.
+Outcome<Done> launchUpdateInstaller(const std::filesystem::path& installer);
 
 }  // namespace qz::platform

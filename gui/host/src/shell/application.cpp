@@ -9,9 +9,10 @@
 #include <QScreen>
 #include <QWebEngineView>
 
-#include "core/command_handlers.h"
-#include "core/dispatcher.h"
-#include "core/shell_config.h"
+#include "core/build_info.h"
+#include "core/commands/command_handlers.h"
+#include "core/commands/dispatcher.h"
+#include "core/config/shell_config.h"
 #include "shell/boot_hide.h"
 #include "shell/command_router.h"
 #include "shell/desktop_notifications.h"
@@ -71,7 +72,7 @@ int runApplication(int argc, char** argv) {
     if (!singleInstance.claimOrHandOver()) return 0;
 
     ProcessFlags flags;
-    const QIcon windowIcon(QStringLiteral(":/icons/icon-32.png"));
+    const QIcon windowIcon(QStringLiteral(":/") + QString::fromStdString(config->windowIcon));
     if (windowIcon.isNull() || windowIcon.availableSizes().isEmpty()) return fatal("the default window icon is missing");
     app.setWindowIcon(windowIcon);
 
@@ -105,6 +106,13 @@ int runApplication(int argc, char** argv) {
     };
     core::registerCoreCommands(*dispatcher, services);
     registerShellCommands(*dispatcher, windows, tray, &window);
+    // Every command of the table has exactly one handler; a development
+    // build refuses to start otherwise, so a gap never reaches a member.
+    if (const auto faults = dispatcher->registrationFaults(); !faults.empty() && core::isDevBuild()) {
+        std::string text = "the command surface does not match the command table:";
+        for (const auto& fault : faults) text += " " + fault + ";";
+        return fatal(text);
+    }
     ShellCalls shellCalls(*config, &window, &notifications, &channel);
     // The updater leaves as the tray's Quit does once its installer runs.
     auto fullQuitRoutine = std::make_shared<std::function<void()>>();
@@ -117,7 +125,7 @@ int runApplication(int argc, char** argv) {
     window.setWindowTitle(QString::fromStdString(config->window.title));
     window.setWindowIcon(windowIcon);
     window.resize(config->window.width, config->window.height);
-    centreOnScreen(window);
+    if (config->window.center) centreOnScreen(window);
     window.setOnMinimised([&windows] { windows.hideAll(); });
     auto page = PageHost::create(*config, window.view(), &channel);
     if (!page.ok()) return fatal(page.error());

@@ -1,6 +1,6 @@
 #include "shell/boot_hide.h"
 
-#include "core/boot_hide_watcher.h"
+#include "core/setup/boot_hide_watcher.h"
 
 namespace qz::shell {
 

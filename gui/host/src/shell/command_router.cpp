@@ -20,7 +20,7 @@ void CommandRouter::route(const std::string& command, const core::Json& args, co
         return;
     }
     const core::CommandSpec* spec = core::findCommand(command);
-    if (spec != nullptr && spec->blocks) {
+    if (spec != nullptr && spec->runs == core::Runs::OwnThread) {
         // One thread per blocking call, detached: a daemon subcommand that
         // never ends holds only its own thread and never delays the exit.
         std::thread([dispatcher = dispatcher_, command, args, reply] {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "core/dispatcher.h"
-#include "core/shell_config.h"
+#include "core/commands/dispatcher.h"
+#include "core/config/shell_config.h"
 #include "shell/shell_calls.h"
 
 namespace qz::shell {

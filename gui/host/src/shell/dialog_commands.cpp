@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/diagnostics_files.h"
+#include "core/files/diagnostics_files.h"
 
 namespace qz::shell {
 namespace {

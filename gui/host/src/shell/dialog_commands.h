@@ -6,7 +6,7 @@
 // path, null on cancel, or "channel closed" when the dialog goes away
 // without an answer (its parent window destroyed, the application ending).
 
-#include "core/dispatcher.h"
+#include "core/commands/dispatcher.h"
 
 class QWidget;
 

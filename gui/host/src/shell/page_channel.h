@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/command_result.h"
+#include "core/commands/command_result.h"
 
 namespace qz::shell {
 

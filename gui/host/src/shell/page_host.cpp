@@ -42,7 +42,8 @@ core::Outcome<std::unique_ptr<PageHost>> PageHost::create(const core::ShellConfi
     host->profile_ = new QWebEngineProfile(QStringLiteral("main"), QCoreApplication::instance());
     host->profile_->installUrlSchemeHandler(QByteArray::fromStdString(config.pageScheme),
                                             new PageSchemeHandler(QString::fromStdString(config.pageHost),
-                                                                  QStringLiteral(":/page"), host->profile_));
+                                                                  QStringLiteral(":/page"),
+                                                                  config.contentSecurityPolicy, host->profile_));
 
     const QUrl origin(pageOrigin(config));
     host->page_ = new AppPage(host->profile_, origin, view);

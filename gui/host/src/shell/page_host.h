@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "core/outcome.h"
-#include "core/shell_config.h"
+#include "core/config/shell_config.h"
 
 class QWebChannel;
 class QWebEngineProfile;

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
 
+#include "core/web/page_policy.h"
+
 namespace qz::shell {
 
 QByteArray mimeTypeFor(const QString& fileName) {
@@ -21,8 +23,12 @@ QByteArray mimeTypeFor(const QString& fileName) {
     return "application/octet-stream";
 }
 
-PageSchemeHandler::PageSchemeHandler(QString host, QString resourceRoot, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), host_(std::move(host)), resourceRoot_(std::move(resourceRoot)) {}
+PageSchemeHandler::PageSchemeHandler(QString host, QString resourceRoot, std::string contentSecurityPolicy,
+                                     QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent),
+      host_(std::move(host)),
+      resourceRoot_(std::move(resourceRoot)),
+      contentSecurityPolicy_(std::move(contentSecurityPolicy)) {}
 
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
@@ -47,10 +53,21 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
+    QByteArray body = file.readAll();
+    const QByteArray mime = mimeTypeFor(path);
+    if (mime == "text/html") {
+        const auto guarded = core::withContentSecurityPolicy(std::string_view(body.constData(), body.size()),
+                                                             contentSecurityPolicy_);
+        if (!guarded) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        body = QByteArray::fromStdString(*guarded);
+    }
     auto* buffer = new QBuffer(job);
-    buffer->setData(file.readAll());
+    buffer->setData(body);
     buffer->open(QIODevice::ReadOnly);
-    job->reply(mimeTypeFor(path), buffer);
+    job->reply(mime, buffer);
 }
 
 }  // namespace qz::shell

@@ -1,6 +1,10 @@
 #pragma once
 // Serves the page's files, compiled into the program, from the page's own
-// scheme and host. Nothing is read from the disk or the network.
+// scheme and host, every HTML document with the configuration's content
+// security policy as the first element of its head. Nothing is read from the
+// disk or the network.
+
+#include <string>
 
 #include <QString>
 #include <QWebEngineUrlSchemeHandler>
@@ -10,12 +14,13 @@ namespace qz::shell {
 class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
     // `resourceRoot` is the compiled-in folder holding the page, e.g. ":/page".
-    PageSchemeHandler(QString host, QString resourceRoot, QObject* parent = nullptr);
+    PageSchemeHandler(QString host, QString resourceRoot, std::string contentSecurityPolicy, QObject* parent = nullptr);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
     QString host_;
     QString resourceRoot_;
+    std::string contentSecurityPolicy_;
 };
 
 // The MIME type the page's loader expects for a file name (module scripts

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "core/command_result.h"
-#include "core/shell_config.h"
+#include "core/commands/command_result.h"
+#include "core/config/shell_config.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #include "shell/shell_commands.h"
 
-#include "core/command_handlers.h"
+#include "core/commands/command_handlers.h"
 #include "shell/dialog_commands.h"
 #include "shell/tray.h"
 #include "shell/window_routines.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/dispatcher.h"
+#include "core/commands/dispatcher.h"
 
 class QWidget;
 

@@ -48,8 +48,8 @@ updater::DownloadListener eventsTo(const PageChannel::EventSender& sendEvent, co
     };
 }
 
-CommandResult answer(const updater::UpdateFailure& failure) {
-    return failure ? CommandResult::failure(*failure) : CommandResult::success();
+CommandResult answer(const core::Outcome<core::Done>& outcome) {
+    return outcome.ok() ? CommandResult::success() : CommandResult::failure(outcome.error());
 }
 
 // Runs `work` on its own thread and answers the page with its result.

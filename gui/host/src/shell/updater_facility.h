@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/shell_config.h"
+#include "core/config/shell_config.h"
 #include "core/updater/updater.h"
 #include "shell/page_channel.h"
 #include "shell/shell_calls.h"

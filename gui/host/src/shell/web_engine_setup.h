@@ -2,7 +2,7 @@
 // Process-wide web engine settings that must be in place before the
 // application object exists.
 
-#include "core/shell_config.h"
+#include "core/config/shell_config.h"
 
 namespace qz::shell {
 

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/data_files.h"
+#include "core/files/data_files.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/url_policy.h"
+#include "core/web/url_policy.h"
 
 int main() {
     std::ios::sync_with_stdio(false);

@@ -1,6 +1,7 @@
 // A tiny static file server for the page's browser tests: serves gui/src on
 // 127.0.0.1 (a free port) with the MIME types the page needs, since module
-// scripts refuse any type but a JavaScript one. Also answers an empty
+// scripts refuse any type but a JavaScript one, and every HTML document with
+// the compiled-in configuration's content security policy, as the host does. Also answers an empty
 // same-origin page at BLANK_PATH, where a test can prepare local storage
 // before the app loads.
 import fs from 'node:fs/promises';
@@ -8,6 +9,8 @@ import http from 'node:http';
 import path from 'node:path';
 import { once } from 'node:events';
 import { fileURLToPath } from 'node:url';
+
+import { configContentSecurityPolicy, withContentSecurityPolicy } from '../../support/host-build.js';
 
 export const PAGE_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../src');
 export const BLANK_PATH = '/__blank.html';
@@ -59,7 +62,15 @@ export async function startStaticServer({ root = PAGE_ROOT } = {}) {
       return;
     }
     try {
-      const body = await fs.readFile(file);
+      let body = await fs.readFile(file);
+      if (path.extname(file).toLowerCase() === '.html') {
+        const guarded = withContentSecurityPolicy(body.toString('utf8'), configContentSecurityPolicy());
+        if (guarded === null) {
+          res.writeHead(403).end();
+          return;
+        }
+        body = Buffer.from(guarded, 'utf8');
+      }
       res.writeHead(200, { 'content-type': type, 'cache-control': 'no-store' });
       res.end(req.method === 'HEAD' ? undefined : body);
     } catch {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/http_client.h"
+#include "core/web/http_client.h"
 #include "core/updater/update_manifest.h"
 #include "platform/io_error.h"
 

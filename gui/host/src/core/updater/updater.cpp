@@ -67,9 +67,9 @@ Outcome<Updater::Downloaded> Updater::fetchAndVerify(const std::string& version,
     const auto signature = parseMinisignSignature(offer->signature);
     if (!signature.ok()) return Result::failure(signature.error());
 
-    const platform::PrivateFolder folder = system_.makePrivateFolder();
-    if (folder.path.empty()) return Result::failure("cannot make a private folder for the update: " + folder.error);
-    Downloaded update{version, folder.path, folder.path / platform::kUpdateInstallerName, offer->signature};
+    const auto folder = system_.makePrivateFolder();
+    if (!folder.ok()) return Result::failure("cannot make a private folder for the update: " + folder.error());
+    Downloaded update{version, folder.value(), folder.value() / platform::kUpdateInstallerName, offer->signature};
 
     const auto file = downloadUpdate(offer->url, update.file, onEvent, settings_.limits);
     if (!file.ok()) {
@@ -89,52 +89,52 @@ void Updater::keep(Downloaded update) {
     downloaded_ = std::move(update);
 }
 
-UpdateFailure Updater::launchAndLeave(const Downloaded& update) {
-    if (const auto error = system_.launchInstaller(update.file)) {
+Outcome<Done> Updater::launchAndLeave(const Downloaded& update) {
+    if (const auto launched = system_.launchInstaller(update.file); !launched.ok()) {
         discard(update.folder);
-        return "failed to launch the update installer: " + *error;
+        return Outcome<Done>::failure("failed to launch the update installer: " + launched.error());
     }
     if (system_.leave) system_.leave();
-    return std::nullopt;
+    return Outcome<Done>::success(Done{});
 }
 
-UpdateFailure Updater::download(const std::string& version, const DownloadListener& onEvent) {
+Outcome<Done> Updater::download(const std::string& version, const DownloadListener& onEvent) {
     Turn turn(busy_);
-    if (!turn.held()) return kUpdateInProgress;
+    if (!turn.held()) return Outcome<Done>::failure(kUpdateInProgress);
     auto update = fetchAndVerify(version, onEvent);
-    if (!update.ok()) return update.error();
+    if (!update.ok()) return Outcome<Done>::failure(update.error());
     keep(std::move(update.value()));
-    return std::nullopt;
+    return Outcome<Done>::success(Done{});
 }
 
-UpdateFailure Updater::install(const std::string& version) {
+Outcome<Done> Updater::install(const std::string& version) {
     Turn turn(busy_);
-    if (!turn.held()) return kUpdateInProgress;
+    if (!turn.held()) return Outcome<Done>::failure(kUpdateInProgress);
     std::optional<Downloaded> update;
     {
         std::lock_guard lock(mutex_);
         if (downloaded_ && downloaded_->version == version) update = std::exchange(downloaded_, std::nullopt);
     }
-    if (!update) return "update " + version + " has not been downloaded";
+    if (!update) return Outcome<Done>::failure("update " + version + " has not been downloaded");
     // The file waited in its private folder since the download: checked once
     // more right before it runs.
     if (const auto bad = verifyFileSignature(update->file, update->signature, settings_.publicKey)) {
         discard(update->folder);
-        return *bad;
+        return Outcome<Done>::failure(*bad);
     }
-    auto failure = launchAndLeave(*update);
-    if (!failure) turn.keepForever();
-    return failure;
+    auto launched = launchAndLeave(*update);
+    if (launched.ok()) turn.keepForever();
+    return launched;
 }
 
-UpdateFailure Updater::downloadAndInstall(const std::string& version, const DownloadListener& onEvent) {
+Outcome<Done> Updater::downloadAndInstall(const std::string& version, const DownloadListener& onEvent) {
     Turn turn(busy_);
-    if (!turn.held()) return kUpdateInProgress;
+    if (!turn.held()) return Outcome<Done>::failure(kUpdateInProgress);
     auto update = fetchAndVerify(version, onEvent);
-    if (!update.ok()) return update.error();
-    auto failure = launchAndLeave(update.value());
-    if (!failure) turn.keepForever();
-    return failure;
+    if (!update.ok()) return Outcome<Done>::failure(update.error());
+    auto launched = launchAndLeave(update.value());
+    if (launched.ok()) turn.keepForever();
+    return launched;
 }
 
 }  // namespace qz::core::updater

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/manifest_fetch.h"
+#include "core/web/manifest_fetch.h"
 #include "core/outcome.h"
 #include "core/updater/update_download.h"
 #include "core/updater/update_manifest.h"
@@ -31,15 +31,12 @@ struct UpdaterSettings {
 // Tests replace the installer launch and the leaving.
 struct UpdaterSystem {
     std::function<Outcome<std::string>(const std::string& url)> fetchManifest = core::fetchManifest;
-    std::function<platform::PrivateFolder()> makePrivateFolder = platform::createPrivateTempFolder;
-    std::function<std::optional<std::string>(const std::filesystem::path&)> launchInstaller =
+    std::function<platform::Outcome<std::filesystem::path>()> makePrivateFolder = platform::createPrivateTempFolder;
+    std::function<platform::Outcome<platform::Done>(const std::filesystem::path&)> launchInstaller =
         platform::launchUpdateInstaller;
     // Ends the process as a full quit does (stop capture, exit code 0).
     std::function<void()> leave;
 };
-
-// Nullopt on success, else the error text the page sees.
-using UpdateFailure = std::optional<std::string>;
 
 inline constexpr const char* kUpdateInProgress = "an update is already in progress";
 
@@ -57,13 +54,13 @@ public:
 
     // Downloads the offered `version` and verifies its signature. Any
     // failure removes what was downloaded.
-    UpdateFailure download(const std::string& version, const DownloadListener& onEvent);
+    Outcome<Done> download(const std::string& version, const DownloadListener& onEvent);
 
     // Starts the downloaded and verified `version`'s installer, then leaves.
-    UpdateFailure install(const std::string& version);
+    Outcome<Done> install(const std::string& version);
 
     // Both, as one update.
-    UpdateFailure downloadAndInstall(const std::string& version, const DownloadListener& onEvent);
+    Outcome<Done> downloadAndInstall(const std::string& version, const DownloadListener& onEvent);
 
 private:
     struct Downloaded {
@@ -75,7 +72,7 @@ private:
     class Turn;  // the one update that may run
 
     Outcome<Downloaded> fetchAndVerify(const std::string& version, const DownloadListener& onEvent);
-    UpdateFailure launchAndLeave(const Downloaded& update);
+    Outcome<Done> launchAndLeave(const Downloaded& update);
     void keep(Downloaded update);
     static void discard(const std::filesystem::path& folder);
 

@@ -8,12 +8,14 @@
 
 namespace qz::platform {
 
-ExecutablePath currentExecutable() {
+Outcome<std::string> currentExecutable() {
     std::vector<char> buffer(512);
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return {false, {}, lastOsError().text};
-        if (static_cast<size_t>(n) < buffer.size()) return {true, std::string(buffer.data(), static_cast<size_t>(n)), {}};
+        if (n < 0) return Outcome<std::string>::failure(lastOsError().text);
+        if (static_cast<size_t>(n) < buffer.size()) {
+            return Outcome<std::string>::success(std::string(buffer.data(), static_cast<size_t>(n)));
+        }
         buffer.resize(buffer.size() * 2);
     }
 }

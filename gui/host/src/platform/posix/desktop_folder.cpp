@@ -68,16 +68,16 @@ std::optional<fs::path> parseDesktopLine(const std::string& line, const fs::path
 
 }  // namespace
 
-DesktopFolder desktopFolder() {
+Outcome<fs::path> desktopFolder() {
     const std::optional<fs::path> home = homeFolder();
-    if (!home) return {false, {}, "unknown path"};
+    if (!home) return Outcome<fs::path>::failure("unknown path");
     std::optional<fs::path> desktop;
     std::ifstream dirs(configFolder(*home) / "user-dirs.dirs");
     std::string line;
     while (dirs && std::getline(dirs, line)) {
         if (auto p = parseDesktopLine(line, *home)) desktop = std::move(p);  // the last line wins
     }
-    if (desktop) return {true, *desktop, {}};
+    if (desktop) return Outcome<fs::path>::success(*desktop);
     // A desktop that was never set up has no Desktop folder yet, where the
     // system this stands in for always has one: make it, as the desktop's
     // own user-dirs tool would. Only this default under the home folder is
@@ -85,7 +85,7 @@ DesktopFolder desktopFolder() {
     const fs::path fallback = *home / "Desktop";
     std::error_code ignored;
     fs::create_directories(fallback, ignored);  // a failure shows in the write that follows
-    return {true, fallback, {}};
+    return Outcome<fs::path>::success(fallback);
 }
 
 }  // namespace qz::platform

@@ -37,52 +37,55 @@ bool isFolder(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::optional<IoError> readWholeFile(const std::filesystem::path& file, std::string& out) {
+Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file) {
+    using Result = Outcome<std::string, IoError>;
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return lastOsError();
-    out.clear();
+    if (fd.get() < 0) return Result::failure(lastOsError());
+    std::string out;
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return lastOsError();
+            return Result::failure(lastOsError());
         }
-        if (n == 0) return std::nullopt;
+        if (n == 0) return Result::success(std::move(out));
         out.append(buf, static_cast<size_t>(n));
     }
 }
 
-std::optional<IoError> writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
-                                      Durability durability) {
+Outcome<Done, IoError> writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
+                                     Durability durability) {
+    using Result = Outcome<Done, IoError>;
     Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return lastOsError();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (fd.get() < 0) return Result::failure(lastOsError());
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return lastOsError();
+            return Result::failure(lastOsError());
         }
-        done += static_cast<size_t>(n);
+        written += static_cast<size_t>(n);
     }
-    if (durability == Durability::Flushed && ::fsync(fd.get()) != 0) return lastOsError();
-    if (!fd.close()) return lastOsError();
-    return std::nullopt;
+    if (durability == Durability::Flushed && ::fsync(fd.get()) != 0) return Result::failure(lastOsError());
+    if (!fd.close()) return Result::failure(lastOsError());
+    return done<IoError>();
 }
 
-std::optional<IoError> createFolderAll(const std::filesystem::path& folder) {
-    if (folder.empty()) return std::nullopt;
-    if (::mkdir(folder.c_str(), 0777) == 0) return std::nullopt;
+Outcome<Done, IoError> createFolderAll(const std::filesystem::path& folder) {
+    if (folder.empty()) return done<IoError>();
+    if (::mkdir(folder.c_str(), 0777) == 0) return done<IoError>();
     int err = errno;
     if (err == ENOENT && folder.has_relative_path() && folder.parent_path() != folder) {
-        if (auto parentErr = createFolderAll(folder.parent_path())) return parentErr;
-        if (::mkdir(folder.c_str(), 0777) == 0) return std::nullopt;
+        auto parent = createFolderAll(folder.parent_path());
+        if (!parent.ok()) return parent;
+        if (::mkdir(folder.c_str(), 0777) == 0) return done<IoError>();
         err = errno;
     }
     // Someone else may have made it meanwhile; an existing folder is success.
-    if (isFolder(folder)) return std::nullopt;
-    return osError(err);
+    if (isFolder(folder)) return done<IoError>();
+    return Outcome<Done, IoError>::failure(osError(err));
 }
 
 }  // namespace qz::platform

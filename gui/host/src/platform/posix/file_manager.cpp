@@ -66,19 +66,21 @@ std::vector<std::string> busQuery(const std::string& member, std::vector<std::st
 bool fileManagerOnBus() {
     const std::string name(kFileManagerName);
     const auto owner = posix::runCaptured(busQuery("NameHasOwner", {"string:" + name}));
-    if (owner.started && owner.exitCode == 0 && owner.output.find("boolean true") != std::string::npos) return true;
+    if (owner.ok() && owner.value().exitCode == 0 && owner.value().output.find("boolean true") != std::string::npos) {
+        return true;
+    }
     const auto activatable = posix::runCaptured(busQuery("ListActivatableNames", {}));
-    return activatable.started && activatable.exitCode == 0 &&
-           activatable.output.find("string \"" + name + "\"") != std::string::npos;
+    return activatable.ok() && activatable.value().exitCode == 0 &&
+           activatable.value().output.find("string \"" + name + "\"") != std::string::npos;
 }
 
 }  // namespace
 
-std::optional<std::string> openFolderInFileManager(const fs::path& folder) {
+Outcome<Done> openFolderInFileManager(const fs::path& folder) {
     return posix::launchDetached({"xdg-open", asArgument(folder)});
 }
 
-std::optional<std::string> revealInFileManager(const fs::path& item) {
+Outcome<Done> revealInFileManager(const fs::path& item) {
     std::error_code ec;
     fs::path absolute = fs::absolute(item, ec);
     if (ec) absolute = item;
@@ -92,7 +94,7 @@ std::optional<std::string> revealInFileManager(const fs::path& item) {
              "--dest=" + name, "/org/freedesktop/FileManager1", name + ".ShowItems",
              "array:string:" + fileUri(absolute), "string:"},
             posix::Output::Discarded);
-        if (!launched) return std::nullopt;
+        if (launched.ok()) return launched;
     }
     // No file manager that selects items: show the folder that holds it.
     const fs::path parent = absolute.has_relative_path() ? absolute.parent_path() : absolute;

@@ -20,12 +20,12 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<IoError> replaceFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+Outcome<Done, IoError> replaceFile(const std::filesystem::path& source, const std::filesystem::path& target) {
     // rename(2) swaps the directory entry atomically: no moment exists at
     // which `target` is missing or partly written.
-    if (std::rename(source.c_str(), target.c_str()) != 0) return lastOsError();
+    if (std::rename(source.c_str(), target.c_str()) != 0) return Outcome<Done, IoError>::failure(lastOsError());
     syncFolder(target.parent_path());
-    return std::nullopt;
+    return done<IoError>();
 }
 
 }  // namespace qz::platform

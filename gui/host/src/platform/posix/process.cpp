@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/io_error.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -57,10 +59,6 @@ bool writeAll(OwnedHandle& handle, std::string_view bytes) {
 
 namespace {
 
-// strerror_r comes in a GNU and an XSI flavour; both end up here.
-[[maybe_unused]] const char* pickMessage(int result, const char* buffer) { return result == 0 ? buffer : "Unknown error"; }
-[[maybe_unused]] const char* pickMessage(const char* result, const char*) { return result; }
-
 // Moves a descriptor to 3 or above, close-on-exec, so that setting up the
 // child's 0, 1 and 2 never overwrites a source that is still needed and no
 // descriptor leaks into a child started by another thread.
@@ -73,16 +71,18 @@ int moveHigh(int fd) {
 
 }  // namespace
 
-std::string osErrorText(int code) {
-    char buffer[256] = {};
-    const char* message = pickMessage(strerror_r(code, buffer, sizeof buffer), buffer);
-    return std::string(message) + " (os error " + std::to_string(code) + ")";
+std::optional<std::string> signalName(std::int64_t signal) {
+#if defined(__GLIBC__)
+    if (const char* name = sigabbrev_np(static_cast<int>(signal))) return std::string("SIG") + name;
+#endif
+    (void)signal;
+    return std::nullopt;
 }
 
-OpenedFile openForAppend(const std::filesystem::path& path) {
+Outcome<OwnedHandle> openForAppend(const std::filesystem::path& path) {
     const int fd = moveHigh(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-    if (fd < 0) return {OwnedHandle(), osErrorText(errno)};
-    return {OwnedHandle(fd), {}};
+    if (fd < 0) return Outcome<OwnedHandle>::failure(lastOsError().text);
+    return Outcome<OwnedHandle>::success(OwnedHandle(fd));
 }
 
 // Builds ChildProcess values; the only code that may.
@@ -184,14 +184,14 @@ int prepare(LaunchFds& fds, int target, const Stdio& stdio) {
 
 }  // namespace
 
-LaunchOutcome launch(const LaunchRequest& request) {
+Outcome<ChildProcess> launch(const LaunchRequest& request) {
     // An argument is text up to its end: one with a NUL inside would reach
     // the program cut short, so it is refused instead.
-    if (hasNulByte(request)) return {std::nullopt, kNulByteInArgument};
+    if (hasNulByte(request)) return Outcome<ChildProcess>::failure(kNulByteInArgument);
     LaunchFds fds;
     const Stdio* slots[3] = {&request.in, &request.out, &request.err};
     for (int i = 0; i < 3; ++i) {
-        if (const int err = prepare(fds, i, *slots[i])) return {std::nullopt, osErrorText(err)};
+        if (const int err = prepare(fds, i, *slots[i])) return Outcome<ChildProcess>::failure(osError(err).text);
     }
 
     posix_spawn_file_actions_t actions;
@@ -230,13 +230,13 @@ LaunchOutcome launch(const LaunchRequest& request) {
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         std::error_code ec;
-        if (rc == ENOENT && !std::filesystem::exists(request.program, ec)) return {std::nullopt, "program not found"};
-        return {std::nullopt, osErrorText(rc)};
+        if (rc == ENOENT && !std::filesystem::exists(request.program, ec)) return Outcome<ChildProcess>::failure("program not found");
+        return Outcome<ChildProcess>::failure(osError(rc).text);
     }
     OwnedHandle out(fds.parentRead[1]);
     OwnedHandle err(fds.parentRead[2]);
     fds.parentRead[1] = fds.parentRead[2] = -1;
-    return {Launcher::make(pid, std::move(out), std::move(err)), {}};
+    return Outcome<ChildProcess>::success(Launcher::make(pid, std::move(out), std::move(err)));
 }
 
 }  // namespace qz::platform

@@ -62,8 +62,8 @@ int waitForExit(pid_t pid) {
 
 }  // namespace
 
-std::optional<std::string> launchDetached(const std::vector<std::string>& argv, Output output) {
-    if (argv.empty()) return launchErrorText(ENOENT);
+Outcome<Done> launchDetached(const std::vector<std::string>& argv, Output output) {
+    if (argv.empty()) return Outcome<Done>::failure(launchErrorText(ENOENT));
     SpawnAttr attr(true);
     auto args = argvPointers(argv);
     posix_spawn_file_actions_t actions;
@@ -78,22 +78,16 @@ std::optional<std::string> launchDetached(const std::vector<std::string>& argv, 
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], &actions, attr.get(), args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return launchErrorText(rc);
+    if (rc != 0) return Outcome<Done>::failure(launchErrorText(rc));
     std::thread([pid] { waitForExit(pid); }).detach();
-    return std::nullopt;
+    return done();
 }
 
-CapturedRun runCaptured(const std::vector<std::string>& argv) {
-    CapturedRun run;
-    if (argv.empty()) {
-        run.launchError = launchErrorText(ENOENT);
-        return run;
-    }
+Outcome<CapturedRun> runCaptured(const std::vector<std::string>& argv) {
+    using Result = Outcome<CapturedRun>;
+    if (argv.empty()) return Result::failure(launchErrorText(ENOENT));
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        run.launchError = lastOsError().text;
-        return run;
-    }
+    if (::pipe2(fds, O_CLOEXEC) != 0) return Result::failure(lastOsError().text);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -108,10 +102,9 @@ CapturedRun runCaptured(const std::vector<std::string>& argv) {
     ::close(fds[1]);
     if (rc != 0) {
         ::close(fds[0]);
-        run.launchError = launchErrorText(rc);
-        return run;
+        return Result::failure(launchErrorText(rc));
     }
-    run.started = true;
+    CapturedRun run;
     char buf[4096];
     for (;;) {
         const ssize_t n = ::read(fds[0], buf, sizeof buf);
@@ -121,7 +114,7 @@ CapturedRun runCaptured(const std::vector<std::string>& argv) {
     }
     ::close(fds[0]);
     run.exitCode = waitForExit(pid);
-    return run;
+    return Result::success(std::move(run));
 }
 
 }  // namespace qz::platform::posix

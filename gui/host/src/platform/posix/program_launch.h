@@ -2,9 +2,10 @@
 // Starting programs found on PATH with an argument vector (never a shell),
 // for the file-manager stand-ins of this system.
 
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/outcome.h"
 
 namespace qz::platform::posix {
 
@@ -14,20 +15,18 @@ enum class Output {
 };
 
 // Starts the program in a session of its own and does not wait for it; a
-// detached thread reaps it when it exits. Answers the launch error's text,
-// or nullopt once it has started.
-std::optional<std::string> launchDetached(const std::vector<std::string>& argv, Output output = Output::Inherited);
+// detached thread reaps it when it exits. Fails with the launch error's text.
+Outcome<Done> launchDetached(const std::vector<std::string>& argv, Output output = Output::Inherited);
 
 struct CapturedRun {
-    bool started = false;
-    std::string launchError;  // when !started
-    int exitCode = -1;        // -1 when it ended by a signal
-    std::string output;       // its standard output
+    int exitCode = -1;   // -1 when it ended by a signal
+    std::string output;  // its standard output
 };
 
 // Runs the program to its end with standard input and error on /dev/null,
 // collecting its standard output. For short queries that bound their own
-// running time (a D-Bus call with a reply timeout).
-CapturedRun runCaptured(const std::vector<std::string>& argv);
+// running time (a D-Bus call with a reply timeout). Fails with the launch
+// error's text.
+Outcome<CapturedRun> runCaptured(const std::vector<std::string>& argv);
 
 }  // namespace qz::platform::posix

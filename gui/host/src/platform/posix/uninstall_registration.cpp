@@ -24,37 +24,39 @@ std::filesystem::path registrationFile() {
     return base / "quorvane" / "uninstall.json";
 }
 
-UninstallRegistration failed(UninstallRegistration::Failure failure, std::string error) {
-    return {failure, std::move(error), {}};
+using Result = Outcome<std::string, RegistrationError>;
+
+Result failed(RegistrationError::Step step, std::string error) {
+    return Result::failure({step, std::move(error)});
 }
 
 }  // namespace
 
-UninstallRegistration readUninstallRegistration() {
-    using Failure = UninstallRegistration::Failure;
+Result readUninstallRegistration() {
+    using Step = RegistrationError::Step;
     std::ifstream in(registrationFile(), std::ios::binary);
-    if (!in) return failed(Failure::Open, lastOsError().text);
+    if (!in) return failed(Step::Open, lastOsError().text);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    if (in.bad()) return failed(Failure::Read, lastOsError().text);
+    if (in.bad()) return failed(Step::Read, lastOsError().text);
 
     const auto doc = nlohmann::json::parse(bytes.str(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        return failed(Failure::Read, "the registration file is not a JSON object");
+        return failed(Step::Read, "the registration file is not a JSON object");
     }
     const auto value = doc.find("UninstallString");
-    if (value == doc.end()) return failed(Failure::Read, osError(ENOENT).text);
-    if (value->is_string()) return {Failure::None, {}, value->get<std::string>()};
+    if (value == doc.end()) return failed(Step::Read, osError(ENOENT).text);
+    if (value->is_string()) return Result::success(value->get<std::string>());
     if (value->is_array()) {
         std::string joined;
         for (const auto& line : *value) {
-            if (!line.is_string()) return failed(Failure::Read, "the registered value is not text");
+            if (!line.is_string()) return failed(Step::Read, "the registered value is not text");
             if (!joined.empty() || &line != &value->front()) joined += '\n';
             joined += line.get<std::string>();
         }
-        return {Failure::None, {}, joined};
+        return Result::success(std::move(joined));
     }
-    return failed(Failure::Read, "the registered value is not text");
+    return failed(Step::Read, "the registered value is not text");
 }
 
 }  // namespace qz::platform

@@ -8,18 +8,18 @@
 
 namespace qz::platform {
 
-DesktopFolder desktopFolder() {
+Outcome<std::filesystem::path> desktopFolder() {
     PWSTR raw = nullptr;
     const HRESULT hr = SHGetKnownFolderPath(FOLDERID_Desktop, KF_FLAG_DEFAULT, nullptr, &raw);
     if (FAILED(hr)) {
         if (raw != nullptr) CoTaskMemFree(raw);
         // A Win32 error wrapped in an HRESULT reads best as its own code.
         const long code = HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<long>(hr);
-        return {false, {}, osError(code).text};
+        return Outcome<std::filesystem::path>::failure(osError(code).text);
     }
     std::filesystem::path path(raw);
     CoTaskMemFree(raw);
-    return {true, std::move(path), {}};
+    return Outcome<std::filesystem::path>::success(std::move(path));
 }
 
 }  // namespace qz::platform

@@ -35,49 +35,52 @@ bool isFolder(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::optional<IoError> readWholeFile(const std::filesystem::path& file, std::string& out) {
+Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file) {
+    using Result = Outcome<std::string, IoError>;
     // Full sharing, so the daemon can keep writing or replacing the file.
     Handle h(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid()) return lastOsError();
-    out.clear();
+    if (!h.valid()) return Result::failure(lastOsError());
+    std::string out;
     char buf[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(h.get(), buf, sizeof buf, &got, nullptr)) return lastOsError();
-        if (got == 0) return std::nullopt;
+        if (!ReadFile(h.get(), buf, sizeof buf, &got, nullptr)) return Result::failure(lastOsError());
+        if (got == 0) return Result::success(std::move(out));
         out.append(buf, got);
     }
 }
 
-std::optional<IoError> writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
-                                      Durability durability) {
+Outcome<Done, IoError> writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
+                                     Durability durability) {
+    using Result = Outcome<Done, IoError>;
     Handle h(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid()) return lastOsError();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    if (!h.valid()) return Result::failure(lastOsError());
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 30));
         DWORD wrote = 0;
-        if (!WriteFile(h.get(), bytes.data() + done, chunk, &wrote, nullptr)) return lastOsError();
-        done += wrote;
+        if (!WriteFile(h.get(), bytes.data() + written, chunk, &wrote, nullptr)) return Result::failure(lastOsError());
+        written += wrote;
     }
-    if (durability == Durability::Flushed && !FlushFileBuffers(h.get())) return lastOsError();
-    if (!h.close()) return lastOsError();
-    return std::nullopt;
+    if (durability == Durability::Flushed && !FlushFileBuffers(h.get())) return Result::failure(lastOsError());
+    if (!h.close()) return Result::failure(lastOsError());
+    return done<IoError>();
 }
 
-std::optional<IoError> createFolderAll(const std::filesystem::path& folder) {
-    if (folder.empty()) return std::nullopt;
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return std::nullopt;
+Outcome<Done, IoError> createFolderAll(const std::filesystem::path& folder) {
+    if (folder.empty()) return done<IoError>();
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return done<IoError>();
     DWORD err = GetLastError();
     if (err == ERROR_PATH_NOT_FOUND && folder.has_relative_path() && folder.parent_path() != folder) {
-        if (auto parentErr = createFolderAll(folder.parent_path())) return parentErr;
-        if (CreateDirectoryW(folder.c_str(), nullptr)) return std::nullopt;
+        auto parent = createFolderAll(folder.parent_path());
+        if (!parent.ok()) return parent;
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return done<IoError>();
         err = GetLastError();
     }
-    if (isFolder(folder)) return std::nullopt;
-    return osError(static_cast<long>(err));
+    if (isFolder(folder)) return done<IoError>();
+    return Outcome<Done, IoError>::failure(osError(static_cast<long>(err)));
 }
 
 }  // namespace qz::platform

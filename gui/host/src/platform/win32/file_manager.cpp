@@ -39,7 +39,7 @@ std::wstring explorerPath() {
     return std::wstring(windows, n) + L"\\explorer.exe";
 }
 
-std::optional<std::string> startExplorer(const std::wstring& arguments, DWORD flags) {
+Outcome<Done> startExplorer(const std::wstring& arguments, DWORD flags) {
     const std::wstring program = explorerPath();
     std::wstring line = quoteArgument(program) + L" " + arguments;
     std::vector<wchar_t> mutableLine(line.begin(), line.end());
@@ -50,21 +50,21 @@ std::optional<std::string> startExplorer(const std::wstring& arguments, DWORD fl
     if (!CreateProcessW(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si,
                         &pi)) {
         const DWORD err = GetLastError();
-        if (err == ERROR_FILE_NOT_FOUND) return std::string("program not found");
-        return osError(static_cast<long>(err)).text;
+        if (err == ERROR_FILE_NOT_FOUND) return Outcome<Done>::failure("program not found");
+        return Outcome<Done>::failure(osError(static_cast<long>(err)).text);
     }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    return std::nullopt;
+    return done();
 }
 
 }  // namespace
 
-std::optional<std::string> openFolderInFileManager(const std::filesystem::path& folder) {
+Outcome<Done> openFolderInFileManager(const std::filesystem::path& folder) {
     return startExplorer(quoteArgument(folder.native()), 0);
 }
 
-std::optional<std::string> revealInFileManager(const std::filesystem::path& item) {
+Outcome<Done> revealInFileManager(const std::filesystem::path& item) {
     // explorer takes its own syntax here: /select," + the path + ". The path
     // exists, so it holds no double quote (not allowed in Windows names).
     return startExplorer(L"/select,\"" + item.native() + L"\"", CREATE_NO_WINDOW);

@@ -25,10 +25,10 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 // Renames through a handle on the source. With POSIX semantics the target's
 // name is swapped even while another process holds the target open (the
 // daemon or an editor reading config.json), which MoveFileEx refuses.
-std::optional<IoError> renameThroughHandle(const std::filesystem::path& source, const std::filesystem::path& target) {
+Outcome<Done, IoError> renameThroughHandle(const std::filesystem::path& source, const std::filesystem::path& target) {
     HANDLE h = CreateFileW(source.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return lastOsError();
+    if (h == INVALID_HANDLE_VALUE) return Outcome<Done, IoError>::failure(lastOsError());
     std::error_code ec;
     const std::wstring full = std::filesystem::absolute(target, ec).wstring();
     const std::wstring& name = ec ? target.native() : full;
@@ -42,18 +42,18 @@ std::optional<IoError> renameThroughHandle(const std::filesystem::path& source, 
     const BOOL ok = SetFileInformationByHandle(h, kFileRenameInfoEx, info, static_cast<DWORD>(buf.size()));
     const DWORD err = ok ? ERROR_SUCCESS : GetLastError();
     CloseHandle(h);
-    if (!ok) return osError(static_cast<long>(err));
-    return std::nullopt;
+    if (!ok) return Outcome<Done, IoError>::failure(osError(static_cast<long>(err)));
+    return done<IoError>();
 }
 
 }  // namespace
 
-std::optional<IoError> replaceFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+Outcome<Done, IoError> replaceFile(const std::filesystem::path& source, const std::filesystem::path& target) {
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return std::nullopt;
+        return done<IoError>();
     }
     const DWORD err = GetLastError();
-    if (err != ERROR_ACCESS_DENIED) return osError(static_cast<long>(err));
+    if (err != ERROR_ACCESS_DENIED) return Outcome<Done, IoError>::failure(osError(static_cast<long>(err)));
     return renameThroughHandle(source, target);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/io_error.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -168,24 +170,14 @@ bool writeAll(OwnedHandle& handle, std::string_view bytes) {
     return true;
 }
 
-std::string osErrorText(int code) {
-    wchar_t* message = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&message), 0,
-                                   nullptr);
-    std::wstring text = n && message ? std::wstring(message, n) : L"Unknown error";
-    if (message) LocalFree(message);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-    return narrow(text) + " (os error " + std::to_string(code) + ")";
-}
+std::optional<std::string> signalName(std::int64_t) { return std::nullopt; }
 
-OpenedFile openForAppend(const std::filesystem::path& path) {
+Outcome<OwnedHandle> openForAppend(const std::filesystem::path& path) {
     const HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {OwnedHandle(), osErrorText(static_cast<int>(GetLastError()))};
-    return {OwnedHandle(h), {}};
+    if (h == INVALID_HANDLE_VALUE) return Outcome<OwnedHandle>::failure(osError(static_cast<long>(GetLastError())).text);
+    return Outcome<OwnedHandle>::success(OwnedHandle(h));
 }
 
 struct Launcher {
@@ -228,14 +220,14 @@ void ChildProcess::release() {
     process_ = 0;
 }
 
-LaunchOutcome launch(const LaunchRequest& request) {
+Outcome<ChildProcess> launch(const LaunchRequest& request) {
     // An argument is text up to its end: one with a NUL inside would reach
     // the program cut short, so it is refused instead.
-    if (hasNulByte(request)) return {std::nullopt, kNulByteInArgument};
+    if (hasNulByte(request)) return Outcome<ChildProcess>::failure(kNulByteInArgument);
     LaunchHandles hs;
     const Stdio* slots[3] = {&request.in, &request.out, &request.err};
     for (int i = 0; i < 3; ++i) {
-        if (const DWORD err = prepare(hs, i, *slots[i])) return {std::nullopt, osErrorText(static_cast<int>(err))};
+        if (const DWORD err = prepare(hs, i, *slots[i])) return Outcome<ChildProcess>::failure(osError(static_cast<long>(err)).text);
     }
 
     // The child inherits exactly its three standard handles, however many
@@ -249,7 +241,7 @@ LaunchOutcome launch(const LaunchRequest& request) {
     std::unique_ptr<char[]> attrBuffer(new char[attrSize]);
     auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrBuffer.get());
     if (!InitializeProcThreadAttributeList(attrs, 1, 0, &attrSize)) {
-        return {std::nullopt, osErrorText(static_cast<int>(GetLastError()))};
+        return Outcome<ChildProcess>::failure(osError(static_cast<long>(GetLastError())).text);
     }
     const bool restrictInheritance = !inherit.empty();
     if (restrictInheritance &&
@@ -257,7 +249,7 @@ LaunchOutcome launch(const LaunchRequest& request) {
                                    inherit.size() * sizeof(HANDLE), nullptr, nullptr)) {
         const DWORD err = GetLastError();
         DeleteProcThreadAttributeList(attrs);
-        return {std::nullopt, osErrorText(static_cast<int>(err))};
+        return Outcome<ChildProcess>::failure(osError(static_cast<long>(err)).text);
     }
 
     STARTUPINFOEXW si{};
@@ -284,14 +276,14 @@ LaunchOutcome launch(const LaunchRequest& request) {
     const DWORD err = started ? 0 : GetLastError();
     DeleteProcThreadAttributeList(attrs);
     if (!started) {
-        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return {std::nullopt, "program not found"};
-        return {std::nullopt, osErrorText(static_cast<int>(err))};
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Outcome<ChildProcess>::failure("program not found");
+        return Outcome<ChildProcess>::failure(osError(static_cast<long>(err)).text);
     }
     CloseHandle(pi.hThread);
     OwnedHandle out(hs.parentRead[1]);
     OwnedHandle errPipe(hs.parentRead[2]);
     hs.parentRead[1] = hs.parentRead[2] = nullptr;
-    return {Launcher::make(pi, std::move(out), std::move(errPipe)), {}};
+    return Outcome<ChildProcess>::success(Launcher::make(pi, std::move(out), std::move(errPipe)));
 }
 
 }  // namespace qz::platform

@@ -18,7 +18,7 @@ void killByImageName(std::string_view imageName) {
     request.program = std::filesystem::path(system) / L"taskkill.exe";
     request.args = {"/F", "/IM", std::string(imageName)};
     auto launched = launch(request);  // standard handles to the null device, no console
-    if (launched.child) launched.child->wait();
+    if (launched.ok()) launched.value().wait();
 }
 
 }  // namespace qz::platform

@@ -8,15 +8,15 @@
 
 namespace qz::platform {
 
-UninstallRegistration readUninstallRegistration() {
-    using Failure = UninstallRegistration::Failure;
+Outcome<std::string, RegistrationError> readUninstallRegistration() {
+    using Result = Outcome<std::string, RegistrationError>;
+    using Step = RegistrationError::Step;
     HKEY key = nullptr;
     LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane Zevovevor",
                                0, KEY_READ, &key);
-    if (rc != ERROR_SUCCESS) return {Failure::Open, osError(rc).text, {}};
+    if (rc != ERROR_SUCCESS) return Result::failure({Step::Open, osError(rc).text});
 
     // Read the value whole, whatever its length; the key is closed whatever the outcome.
-    UninstallRegistration result;
     DWORD type = 0;
     DWORD size = 0;
     std::vector<BYTE> data;
@@ -29,13 +29,12 @@ UninstallRegistration readUninstallRegistration() {
         break;
     }
     RegCloseKey(key);
-    if (rc != ERROR_SUCCESS) return {Failure::Read, osError(rc).text, {}};
+    if (rc != ERROR_SUCCESS) return Result::failure({Step::Read, osError(rc).text});
     if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) {
-        return {Failure::Read, osError(ERROR_BAD_FILE_TYPE).text, {}};
+        return Result::failure({Step::Read, osError(ERROR_BAD_FILE_TYPE).text});
     }
     const std::string_view bytes(reinterpret_cast<const char*>(data.data()), size);
-    result.value = decodeRegistryText(static_cast<RegistryType>(type), bytes);
-    return result;
+    return Result::success(decodeRegistryText(static_cast<RegistryType>(type), bytes));
 }
 
 }  // namespace qz::platform

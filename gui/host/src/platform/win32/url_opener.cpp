@@ -19,7 +19,7 @@ std::wstring widen(const std::string& utf8) {
 
 }  // namespace
 
-std::optional<std::string> openInDefaultBrowser(const std::string& url) {
+Outcome<Done> openInDefaultBrowser(const std::string& url) {
     const std::wstring target = widen(url);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -27,8 +27,8 @@ std::optional<std::string> openInDefaultBrowser(const std::string& url) {
     info.lpVerb = L"open";
     info.lpFile = target.c_str();
     info.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&info)) return "failed to open URL: " + lastOsError().text;
-    return std::nullopt;
+    if (!ShellExecuteExW(&info)) return Outcome<Done>::failure("failed to open URL: " + lastOsError().text);
+    return done();
 }
 
 }  // namespace qz::platform

@@ -1,0 +1,60 @@
+#pragma once
+// The twenty native commands: their exact names, declared argument keys and
+// types, where each one runs and which layer handles it. This table is the
+// one source of the command surface: the dispatcher refuses handlers for
+// other names, start-up checks that every entry got exactly one handler, and
+// the page's test fake is checked against it. Matching is exact and
+// case-sensitive.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/commands/command_result.h"
+
+namespace qz::core {
+
+enum class ArgType {
+    Text,          // a JSON string
+    OptionalText,  // a JSON string, null, or absent
+    Boolean,       // a JSON boolean
+    TextList,      // a JSON array of strings
+};
+
+struct ArgSpec {
+    std::string_view key;
+    ArgType type;
+};
+
+// Where a command's handler runs.
+enum class Runs {
+    UiThread,   // on the UI thread, in order; answered when the handler replies (at once, or
+                // later: a dialog closing, run_pair's worker taking over)
+    OwnThread,  // may wait on a child process, the session bus or the network: a thread of its
+                // own, so the tray and the window never freeze
+};
+
+// Which layer registers the command's handler: the core, or the desktop
+// shell (window, tray and dialogs).
+enum class HandledBy { Core, Shell };
+
+struct CommandSpec {
+    std::string_view name;
+    std::vector<ArgSpec> args;
+    Runs runs;
+    HandledBy handledBy;
+};
+
+// All twenty commands, in the order of the command surface.
+const std::vector<CommandSpec>& commandTable();
+
+// Exact, case-sensitive lookup; nullptr for an unknown name.
+const CommandSpec* findCommand(std::string_view name);
+
+// Checks `args` (the page's argument object) against the declared keys.
+// Returns the error text the page sees, or nullopt when every declared key is
+// present with the right type. Undeclared keys are ignored.
+std::optional<std::string> decodeArgs(const CommandSpec& spec, const Json& args);
+
+}  // namespace qz::core

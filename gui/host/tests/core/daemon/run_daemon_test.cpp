@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "core/commands/dispatcher.h"
+#include "core/commands/command_handlers.h"
+#include "core/daemon/run_daemon.h"
+#include "support/daemon_sim_fixture.h"
+
+namespace {
+
+using qz::core::CommandResult;
+using qz::core::runDaemon;
+using qz::test::DaemonSimTest;
+using nlohmann::json;
+
+class RunDaemon : public DaemonSimTest {};
+
+// The first JSON object of a line in the output.
+json firstObjectLine(const std::string& out) {
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const std::size_t end = out.find('\n', start);
+        const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.front() == '{') return json::parse(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return nullptr;
+}
+
+TEST_F(RunDaemon, ResolvesWithTheWholeUntrimmedOutputOfASubcommand) {
+    const CommandResult r = runDaemon(services_, {"retirement-status"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, "{\"state\":\"unpaired\",\"profiles\":{}}\n");
+}
+
+TEST_F(RunDaemon, PassesEveryArgumentUnchanged) {
+    const std::string odd = "C:\\Program Files\\W \"o\" W\\  spaced\t\xC3\xA9\\";
+    const CommandResult r = runDaemon(services_, {"init-saved-variables", "--path", odd});
+    ASSERT_TRUE(r.ok) << r.error;  // ok false with exit 1, but it printed output
+    EXPECT_EQ(firstObjectLine(r.value.get<std::string>()).value("error", ""),
+              "not a Quorvane SavedVariables path: " + odd);
+}
+
+TEST_F(RunDaemon, ExitCodeAndOutputDecideBetweenResultAndStandardError) {
+    struct Case {
+        const char* name;
+        json script;
+        bool ok;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"exit 1 after a JSON object resolves with it",
+         {{"stdout", {"{\"ok\":false}\n"}}, {"stderr", {"noise\n"}}, {"exitCode", 1}}, true, "{\"ok\":false}\n"},
+        {"exit 1 without output rejects with standard error, newline included",
+         {{"stderr", {"error: it broke\n"}}, {"exitCode", 1}}, false, "error: it broke\n"},
+        {"exit 1 without any output rejects with empty text", {{"exitCode", 1}}, false, ""},
+        {"exit 0 without output resolves with empty text", {{"stderr", {"warn\n"}}, {"exitCode", 0}}, true, ""},
+        {"invalid UTF-8 becomes U+FFFD in the result",
+         {{"stdout", {"a", {{"hex", "ff"}}, "b\n"}}, {"exitCode", 0}}, true, "a\xEF\xBF\xBD" "b\n"},
+        {"invalid UTF-8 becomes U+FFFD in the rejection",
+         {{"stderr", {"bad ", {{"hex", "c3"}}}}, {"exitCode", 2}}, false, "bad \xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        scenario({{"scripted", {{"status", c.script}}}});
+        const CommandResult r = runDaemon(services_, {"status"});
+        EXPECT_EQ(r.ok, c.ok) << c.name;
+        EXPECT_EQ(r.ok ? r.value.get<std::string>() : r.error, c.text) << c.name;
+    }
+}
+
+TEST_F(RunDaemon, FaultsOfTheSimulatedDaemonReachThePageAsTheyAre) {
+    scenario({{"faults", {{"detect-wow", "fail"}, {"list-modules", "garbage"}, {"status", "non-utf8"}}},
+              {"failMessage", "disk on fire"}});
+    const CommandResult failed = runDaemon(services_, {"detect-wow"});
+    ASSERT_FALSE(failed.ok);
+    EXPECT_EQ(failed.error, "error: disk on fire\n");
+
+    const CommandResult garbage = runDaemon(services_, {"list-modules"});
+    ASSERT_TRUE(garbage.ok);
+    EXPECT_NE(garbage.value.get<std::string>().find("}{ ]["), std::string::npos);
+
+    const CommandResult legacy = runDaemon(services_, {"status"});
+    ASSERT_TRUE(legacy.ok);
+    EXPECT_EQ(legacy.value.get<std::string>().rfind("[info] reading account \xEF\xBF\xBD", 0), 0u);
+}
+
+TEST_F(RunDaemon, DrainsBothPipesTogether) {
+    // The daemon fills its standard error far past a pipe's buffer before it
+    // writes a byte of output: reading one pipe after the other would hang.
+    const std::string big(1 << 20, 'e');
+    scenario({{"scripted", {{"status", {{"stderr", {big}}, {"stdout", {big, "end\n"}}, {"exitCode", 0}}}}}});
+    const CommandResult r = runDaemon(services_, {"status"});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.value.get<std::string>().size(), big.size() + 4);
+}
+
+TEST_F(RunDaemon, NoArgumentsStartsTheDaemonBare) {
+    const CommandResult r = runDaemon(services_, {});
+    ASSERT_FALSE(r.ok);  // the daemon prints its usage to standard error and exits 2
+    EXPECT_EQ(r.error.rfind("Usage: quorvane-daemon.exe", 0), 0u);
+}
+
+TEST_F(RunDaemon, LaunchFailuresHaveTheirOwnTexts) {
+    // An argument with a NUL inside would reach the daemon cut short.
+    EXPECT_EQ(runDaemon(services_, {"init-saved-variables", "--path", std::string("C:\\a\0b", 6)}).error,
+              "failed to launch daemon: nul byte found in provided data");
+
+    std::filesystem::remove(daemon_);
+    EXPECT_EQ(runDaemon(services_, {"status"}).error, "failed to launch daemon: program not found");
+
+    qz::test::writeFile(daemon_, "#!/bin/sh\necho never\n");
+    std::filesystem::permissions(daemon_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Not even root may execute a file without any execute bit.
+    EXPECT_EQ(runDaemon(services_, {"status"}).error, "failed to launch daemon: Permission denied (os error 13)");
+
+    services_.resourceFolder = [] { return qz::core::Outcome<std::filesystem::path>::failure("no bundle here"); };
+    EXPECT_EQ(runDaemon(services_, {"status"}).error, "cannot resolve daemon resource: no bundle here");
+}
+
+TEST_F(RunDaemon, IsRegisteredAsTheRunDaemonCommand) {
+    qz::core::Dispatcher d;
+    qz::core::registerCoreCommands(d, services_);
+    std::optional<CommandResult> answer;
+    ASSERT_TRUE(d.dispatch("run_daemon", {{"args", {"retirement-status"}}}, [&](CommandResult r) { answer = r; }));
+    ASSERT_TRUE(answer && answer->ok);
+    EXPECT_EQ(answer->value, "{\"state\":\"unpaired\",\"profiles\":{}}\n");
+}
+
+}  // namespace

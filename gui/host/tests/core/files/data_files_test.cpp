@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "core/commands/command_handlers.h"
+#include "core/files/data_files.h"
+#include "core/files/log_files.h"
+#include "core/text.h"
+#include "support/file_test_support.h"
+
+using qz::core::CommandResult;
+using qz::core::Json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// APPDATA points into a scratch folder (with a blank and a non-ASCII letter
+// in its name); the data folder does not exist until a test makes it.
+class DataFolderTest : public ::testing::Test {
+protected:
+    qz::test::ScratchFolder scratch;
+    fs::path appData = scratch / "App Data Åsa";
+    fs::path data = appData / "Quorvane";
+    qz::test::EnvOverride env{"APPDATA", appData.string()};
+
+    void makeData() { fs::create_directories(data); }
+};
+
+void expectText(const CommandResult& r, const std::string& text) {
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, Json(text));
+}
+
+void expectError(const CommandResult& r, const std::string& error) {
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, error);
+}
+
+const std::vector<std::string> kLogs = {"supervise.log", "start_capture.log", "daemon.log"};
+
+}  // namespace
+
+TEST_F(DataFolderTest, MissingFolderReadsEmptyAndTheFirstWriteCreatesIt) {
+    expectText(qz::core::readConfig(), "");
+    expectText(qz::core::readStatus(), "");
+    for (const auto& log : kLogs) expectText(qz::core::readLog(log), "");
+    EXPECT_FALSE(fs::exists(appData));  // reading never creates anything
+
+    const auto written = qz::core::writeConfig("{\"paired\":true}");
+    ASSERT_TRUE(written.ok) << written.error;
+    EXPECT_TRUE(written.value.is_null());
+    EXPECT_EQ(qz::test::readBytes(data / "config.json"), "{\"paired\":true}");
+    EXPECT_FALSE(fs::exists(data / "config.json.tmp"));
+}
+
+TEST_F(DataFolderTest, TextsGoThroughByteForByte) {
+    makeData();
+    const std::vector<std::string> texts = {
+        "\xEF\xBB\xBF{\r\n  \"savedVariablesPath\": \"C:\\\\WoW\\\\Åsa\"\r\n}  \n\n",  // BOM, CRLF, trailing blanks
+        "",                                                                          // empty is written, not refused
+        "not json at all {",                                                         // never checked
+    };
+    for (const auto& text : texts) {
+        ASSERT_TRUE(qz::core::writeConfig(text).ok);
+        EXPECT_EQ(qz::test::readBytes(data / "config.json"), text);
+        expectText(qz::core::readConfig(), text);
+    }
+    qz::test::writeBytes(data / "status.json", "{\"daemonVersion\":\"1.2\"}\r\n");
+    expectText(qz::core::readStatus(), "{\"daemonVersion\":\"1.2\"}\r\n");
+    for (const auto& log : kLogs) {
+        qz::test::writeBytes(data / log, log + " line\n\tÅ\n");
+        expectText(qz::core::readLog(log), log + " line\n\tÅ\n");
+    }
+}
+
+TEST_F(DataFolderTest, AStaleTemporaryFileIsOverwrittenAndGone) {
+    makeData();
+    qz::test::writeBytes(data / "config.json.tmp", std::string(100000, 'x'));
+    ASSERT_TRUE(qz::core::writeConfig("{}").ok);
+    EXPECT_EQ(qz::test::readBytes(data / "config.json"), "{}");
+    EXPECT_FALSE(fs::exists(data / "config.json.tmp"));
+}
+
+TEST_F(DataFolderTest, WithoutAppDataEveryDataFileCommandNamesTheVariable) {
+    makeData();
+    qz::test::writeBytes(data / "config.json", "old");
+    qz::test::EnvOverride unset("APPDATA", std::nullopt);
+    const std::string text = "APPDATA: environment variable not found";
+    expectError(qz::core::readStatus(), text);
+    expectError(qz::core::readConfig(), text);
+    expectError(qz::core::writeConfig("new"), text);
+    for (const auto& log : kLogs) expectError(qz::core::readLog(log), text);
+    EXPECT_EQ(qz::test::readBytes(data / "config.json"), "old");
+}
+
+TEST_F(DataFolderTest, ReadLogAcceptsOnlyTheThreeExactNamesAndChecksThemFirst) {
+    makeData();
+    qz::test::writeBytes(data / "config.json", "secret config");
+    qz::test::writeBytes(data / "daemon.log", "log");
+    const std::vector<std::string> refused = {
+        "../config.json", "../Quorvane/daemon.log", "./daemon.log", "config.json", "status.json",
+        "DAEMON.LOG",     "Daemon.log",             "daemon.log ",  " daemon.log", "daemon.txt",
+        "daemon.log.tmp", (data / "daemon.log").string(), "/etc/passwd", "",         std::string("daemon.log\0", 11),
+    };
+    for (const bool withAppData : {true, false}) {
+        qz::test::EnvOverride maybeUnset("APPDATA", withAppData ? std::optional(appData.string()) : std::nullopt);
+        for (const auto& name : refused) {
+            EXPECT_FALSE(qz::core::isReadableLog(name)) << name;
+            expectError(qz::core::readLog(name), "read_log: unknown log");
+        }
+    }
+    expectText(qz::core::readLog("daemon.log"), "log");
+}
+
+TEST_F(DataFolderTest, BytesThatAreNotUtf8AreRefusedWithTheStreamText) {
+    makeData();
+    const std::string bad = "{\"lastError\":\"caf\xE9\"}";  // Latin-1, not UTF-8
+    for (const char* name : {"config.json", "status.json", "daemon.log", "supervise.log", "start_capture.log"}) {
+        qz::test::writeBytes(data / name, bad);
+    }
+    const std::string text = "stream did not contain valid UTF-8";
+    expectError(qz::core::readConfig(), text);
+    expectError(qz::core::readStatus(), text);
+    for (const auto& log : kLogs) expectError(qz::core::readLog(log), text);
+    // A truncated multi-byte sequence at the very end counts too.
+    qz::test::writeBytes(data / "daemon.log", "ok \xC3");
+    expectError(qz::core::readLog("daemon.log"), text);
+}
+
+TEST_F(DataFolderTest, AFileWhereAFolderBelongsIsAnErrorNotAnEmptyText) {
+    fs::create_directories(appData);
+    qz::test::writeBytes(data, "I am a file named Quorvane");
+    expectError(qz::core::readConfig(), "Not a directory (os error 20)");
+    expectError(qz::core::readLog("daemon.log"), "Not a directory (os error 20)");
+    expectError(qz::core::writeConfig("{}"), "File exists (os error 17)");
+
+    fs::remove(data);
+    fs::remove(appData);
+    qz::test::writeBytes(appData, "I am a file named like APPDATA");
+    expectError(qz::core::writeConfig("{}"), "Not a directory (os error 20)");
+    EXPECT_EQ(qz::test::readBytes(appData), "I am a file named like APPDATA");
+}
+
+TEST_F(DataFolderTest, AFolderWhereAFileBelongs) {
+    makeData();
+    fs::create_directory(data / "config.json");
+    fs::create_directory(data / "status.json");
+    expectError(qz::core::readConfig(), "Is a directory (os error 21)");
+    expectError(qz::core::readStatus(), "Is a directory (os error 21)");
+    // The rename is refused: the folder stays, the temporary file stays behind.
+    expectError(qz::core::writeConfig("{}"), "Is a directory (os error 21)");
+    EXPECT_TRUE(fs::is_directory(data / "config.json"));
+    EXPECT_EQ(qz::test::readBytes(data / "config.json.tmp"), "{}");
+}
+
+TEST_F(DataFolderTest, AFailedTemporaryWriteLeavesConfigUntouched) {
+    makeData();
+    qz::test::writeBytes(data / "config.json", "old");
+    fs::create_directory(data / "config.json.tmp");
+    expectError(qz::core::writeConfig("new"), "Is a directory (os error 21)");
+    EXPECT_EQ(qz::test::readBytes(data / "config.json"), "old");
+}
+
+TEST_F(DataFolderTest, PermissionsAreTheSystemsOwnTexts) {
+    makeData();
+    qz::test::writeBytes(data / "config.json", "old");
+    qz::test::writeBytes(data / "daemon.log", "private");
+    fs::permissions(scratch.path(), fs::perms::all);  // let the unprivileged child reach the data folder
+    fs::permissions(appData, fs::perms::all);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(data / "daemon.log", fs::perms::none);
+    fs::permissions(data / "config.json", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    const auto write = qz::test::runWithoutPrivileges([] {
+        const auto r = qz::core::writeConfig("new");
+        return r.ok ? std::string("written") : r.error;
+    });
+    EXPECT_EQ(write, "Permission denied (os error 13)");
+    EXPECT_EQ(qz::test::readBytes(data / "config.json"), "old");
+    EXPECT_FALSE(fs::exists(data / "config.json.tmp"));
+
+    const auto read = qz::test::runWithoutPrivileges([] {
+        const auto r = qz::core::readLog("daemon.log");
+        return r.ok ? "read: " + r.value.get<std::string>() : r.error;
+    });
+    EXPECT_EQ(read, "Permission denied (os error 13)");
+}
+
+TEST_F(DataFolderTest, CommandsAreRegisteredAndDecodeTheirArguments) {
+    qz::core::Dispatcher d;
+    qz::core::registerCoreCommands(d, {});
+    std::vector<CommandResult> replies;
+    const auto call = [&](const std::string& name, const Json& args) {
+        replies.clear();
+        EXPECT_TRUE(d.dispatch(name, args, [&](CommandResult r) { replies.push_back(std::move(r)); })) << name;
+        EXPECT_EQ(replies.size(), 1u) << name;
+        return replies.empty() ? CommandResult::failure("no reply") : replies.front();
+    };
+
+    expectError(call("write_config", Json::object()), "command write_config missing required key json");
+    EXPECT_FALSE(fs::exists(appData));
+    expectText(call("read_config", Json::object()), "");
+    ASSERT_TRUE(call("write_config", {{"json", "{\"channel\":\"dev\"}"}}).ok);
+    expectText(call("read_config", Json::object()), "{\"channel\":\"dev\"}");
+    expectText(call("read_status", Json::object()), "");
+    expectText(call("read_log", {{"name", "supervise.log"}}), "");
+    expectError(call("read_log", {{"name", "config.json"}}), "read_log: unknown log");
+    expectError(call("reveal_item", {{"path", (scratch / "nothing here").string()}}), "file does not exist");
+    expectError(call("open_folder", {{"path", ""}}), "no parent folder");
+    EXPECT_TRUE(call("save_diagnostics_to_desktop", {{"filename", 1}, {"contents", ""}}).error.starts_with(
+        "invalid args `filename` for command `save_diagnostics_to_desktop`"));
+}

@@ -1,0 +1,146 @@
+#pragma once
+// A sandbox for tests that run the simulated capture daemon: a temporary
+// resource folder holding daemon/quorvane-daemon.exe, a temporary APPDATA,
+// no QZ_SIM_* variables, and a recorder for the events the host emits.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/commands/host_services.h"
+
+namespace qz::test {
+
+namespace fs = std::filesystem;
+
+// The simulator's sources, beside this repository's host folder.
+inline fs::path daemonSimSource() {
+    return fs::weakly_canonical(fs::path(__FILE__).parent_path() / "../../../../../tools/daemon-sim");
+}
+
+inline std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Copies the simulator into `folder` under `name`, with its modules beside it.
+inline fs::path installDaemonSim(const fs::path& folder, const std::string& name) {
+    fs::create_directories(folder);
+    fs::copy(daemonSimSource() / "qzsim", folder / "qzsim",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path entry = folder / name;
+    fs::copy_file(daemonSimSource() / "quorvane-daemon.py", entry, fs::copy_options::overwrite_existing);
+    fs::permissions(entry, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    return entry;
+}
+
+// Polls `done` until it holds or 30 seconds pass; the answer is `done()`.
+template <class F>
+bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+inline bool processAlive(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+struct RecordedEvent {
+    std::string name;
+    nlohmann::json payload;
+};
+
+class EventRecorder {
+public:
+    void emit(const std::string& name, const nlohmann::json& payload) {
+        std::lock_guard lock(mutex_);
+        events_.push_back({name, payload});
+        changed_.notify_all();
+    }
+    // Waits (at most 30 s) for a pair://done and answers every event so far.
+    std::vector<RecordedEvent> waitForDone() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(30), [&] {
+            for (const auto& e : events_) {
+                if (e.name == "pair://done") return true;
+            }
+            return false;
+        });
+        return events_;
+    }
+    std::vector<RecordedEvent> snapshot() {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<RecordedEvent> events_;
+};
+
+class DaemonSimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qz-daemon-test-XXXXXX";
+        root_ = fs::path(mkdtemp(pattern));
+        resources_ = root_ / "bundle";
+        daemon_ = installDaemonSim(resources_ / "daemon", "quorvane-daemon.exe");
+        appdata_ = root_ / "appdata";
+        fs::create_directories(appdata_);
+        if (const char* v = std::getenv("APPDATA")) savedAppData_ = v;
+        setenv("APPDATA", appdata_.c_str(), 1);
+        for (const char* var : {"QZ_SIM_PAIR_DELAY", "QZ_SIM_PAIRING", "QZ_SIM_FAULTS", "QZ_SIM_HEARTBEAT_SECONDS"}) {
+            unsetenv(var);
+        }
+        services_.resourceFolder = [this] { return core::Outcome<fs::path>::success(resources_); };
+        services_.emitEvent = [this](const std::string& n, const nlohmann::json& p) { events_.emit(n, p); };
+    }
+
+    void TearDown() override {
+        for (pid_t pid : spawned_) ::kill(pid, SIGKILL);
+        if (savedAppData_) setenv("APPDATA", savedAppData_->c_str(), 1);
+        else unsetenv("APPDATA");
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    fs::path dataFolder() const { return appdata_ / "Quorvane"; }
+    // Writes the simulator's scenario knobs for this test.
+    void scenario(const nlohmann::json& knobs) { writeFile(dataFolder() / "sim.json", knobs.dump()); }
+    // A process the test started or caused; killed at the end of the test.
+    void track(pid_t pid) { spawned_.push_back(pid); }
+
+    fs::path root_, resources_, daemon_, appdata_;
+    core::HostServices services_;
+    EventRecorder events_;
+    std::optional<std::string> savedAppData_;
+    std::vector<pid_t> spawned_;
+};
+
+}  // namespace qz::test

@@ -1,0 +1,43 @@
+// The actions the dashboard's views invoke: link a game again, open the
+// profile repair on Status, reinstall the add-ons and remove the install.
+
+import { daemonErrorOf, firstValue } from './daemon-client.js';
+import { ANNIVERSARY } from './profiles.js';
+
+const WOW_FOLDER_NOT_SET = 'WoW folder not set yet';
+
+/**
+ * `onReEnterWizard(step, opts)` is the way back into the wizard (the actions
+ * work without it, except `rePair`); `resolveAddonsDir(profile)` finds a
+ * game's AddOns folder; `requestRepair({ browse, requestedAt })` hands a
+ * repair request to the Status view.
+ */
+export function createDashboardActions({ bridge, onReEnterWizard, resolveAddonsDir, requestRepair, now }) {
+  return {
+    rePair(profile) {
+      if (typeof onReEnterWizard !== 'function') return undefined;
+      const opts = { minimal: true };
+      if (profile && profile !== ANNIVERSARY) opts.profile = profile;
+      return onReEnterWizard('pair', opts);
+    },
+    openProfileRepair({ browse = false } = {}) {
+      requestRepair({ browse: browse === true, requestedAt: now() });
+    },
+    async reinstallAddons() {
+      const addonsDir = await resolveAddonsDir(ANNIVERSARY);
+      if (!addonsDir) throw WOW_FOLDER_NOT_SET;
+      const values = await bridge.runDaemon('install-addons', { addonsDir });
+      const error = daemonErrorOf(firstValue(values));
+      if (error) throw String(error);
+      return values;
+    },
+    async uninstall() {
+      try {
+        await bridge.stopCapture();
+      } catch {
+        // The purge goes ahead; stopping first only spares it a race.
+      }
+      return bridge.runDaemon('purge');
+    },
+  };
+}

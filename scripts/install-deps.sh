@@ -2,7 +2,9 @@
 # Installs everything the build, the app and the tests need on Debian 12:
 # the toolchain and libraries, Qt 6 with its web engine, a virtual display,
 # D-Bus, Chromium for the page tests, minisign and nginx for the update tests,
-# makeself for release installers, and the npm packages of package-lock.json. Safe to run again.
+# makeself for the Linux release installer, mingw-w64, Wine and NSIS for the
+# Windows cross build, its tests and its installer, and the npm packages of
+# package-lock.json. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +18,7 @@ PACKAGES=(
   xvfb xauth dbus dbus-x11 x11-utils xdotool wmctrl openbox imagemagick
   chromium minisign nginx-light openssl makeself
   python3
+  g++-mingw-w64-x86-64-posix googletest wine64 nsis
 )
 # Node.js may come from another packaging of the same name; only add Debian's
 # when there is no node or npm at all.

@@ -16,6 +16,9 @@ status=0
 echo "==> C++ tests"
 (cd "$QZ_BUILD_DIR" && ctest --output-on-failure -j2) || status=1
 
+echo "==> Windows: cross build and tests under Wine"
+./scripts/test-windows.sh || status=1
+
 echo "==> page module tests"
 node --test gui/tests/unit/ || status=1
 

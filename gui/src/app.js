@@ -3,12 +3,17 @@
 // screens in the window: the waiting card, the retirement screen, the
 // first-run wizard (window shown) or the dashboard (window left hidden).
 // While the server cannot be reached it checks again every 30 seconds.
+// Once per page life it also installs the silent update (now and every six
+// hours) and, at the end of the first full boot, verifies a pending update's
+// relaunch.
 
 import * as bridge from './lib/bridge.js';
 import { alarmTimingsFromQuery } from './lib/alarm-timings.js';
+import { createAutoUpdate } from './lib/auto-update.js';
 import { decideBootRoute } from './lib/boot-route.js';
 import { mountDashboard } from './lib/dashboard.js';
 import { ANNIVERSARY } from './lib/profiles.js';
+import { pageStorage } from './lib/page-storage.js';
 import { createOwnerFlag, decideRetirementRoute } from './lib/retirement.js';
 import { createSession } from './lib/session.js';
 import { inferCompleted, readSetupState } from './lib/setup-state.js';
@@ -38,6 +43,9 @@ const alarmTimings = alarmTimingsFromQuery(globalThis.location.search);
 // What the wizard's find step remembers for the dashboard during this page's
 // life: the chosen game and its AddOns folder.
 const session = createSession();
+
+// The silent update and the relaunch verification; neither shows the window.
+const { installAutoUpdateHook, verifyPendingUpdateRelaunch } = createAutoUpdate({ bridge, storage: pageStorage });
 
 const state = {
   machine: null, // the wizard's step machine, kept for re-entry
@@ -200,6 +208,9 @@ async function boot() {
       return;
     }
 
+    // First full boot only; the hook itself runs once per page life.
+    installAutoUpdateHook();
+
     const { status, config } = await readSetupState({
       readStatus: bridge.readStatus,
       readConfig: bridge.readConfig,
@@ -213,6 +224,7 @@ async function boot() {
       await wizardScreen();
       bridge.showWindow().catch(ignore);
     }
+    void verifyPendingUpdateRelaunch();
   } catch {
     showWaiting();
     scheduleRecheck();

@@ -49,10 +49,19 @@ export function accountRowPresentation(slice) {
  */
 export function acctKeyFromPath(path) {
   if (typeof path !== 'string') return '';
-  const segments = path.split(/[\\/]/);
-  const wtf = segments.lastIndexOf('WTF');
-  if (wtf < 0 || segments[wtf + 1] !== 'Account') return '';
-  return segments[wtf + 2] ?? '';
+  // The last segment that is exactly `WTF`, found without splitting the
+  // whole path (the diagnostics report and the poll run this per account).
+  let at = path.lastIndexOf('WTF');
+  while (at >= 0 && !(isSegmentEdge(path, at - 1) && isSegmentEdge(path, at + 3))) {
+    at = at === 0 ? -1 : path.lastIndexOf('WTF', at - 1);
+  }
+  if (at < 0 || at + 3 >= path.length) return '';
+  const [account, key] = path.slice(at + 4).split(/[\\/]/, 2);
+  return account === 'Account' ? key ?? '' : '';
+}
+
+function isSegmentEdge(path, index) {
+  return index < 0 || index >= path.length || path[index] === '/' || path[index] === '\\';
 }
 
 /**
@@ -72,9 +81,11 @@ export function pathFingerprint(path) {
 
 /** The key the daemon reports an account under. */
 export function accountStatusKey(path, duplicateAccountId = false) {
-  const id = acctKeyFromPath(path);
-  if (duplicateAccountId === true && id !== '') return `${id}@${pathFingerprint(path)}`;
-  return id;
+  return statusKeyOf(acctKeyFromPath(path), path, duplicateAccountId === true);
+}
+
+function statusKeyOf(id, path, duplicate) {
+  return duplicate && id !== '' ? `${id}@${pathFingerprint(path)}` : id;
 }
 
 /** The profile's per-account slice map, empty when absent. */
@@ -95,7 +106,7 @@ export function accountRows(config, status, profile) {
   for (const id of ids) counts.set(id, (counts.get(id) ?? 0) + 1);
   return paths.map((path, index) => {
     const id = ids[index];
-    const statusKey = accountStatusKey(path, counts.get(id) > 1);
+    const statusKey = statusKeyOf(id, path, counts.get(id) > 1);
     const slice = Object.hasOwn(slices, statusKey) && isObject(slices[statusKey]) ? slices[statusKey] : null;
     return {
       key: id !== '' ? id : `#${index + 1}`,

@@ -1,8 +1,11 @@
 // The actions the dashboard's views invoke: link a game again, open the
-// profile repair on Status, reinstall the add-ons and remove the install.
+// profile repair on Status, reinstall the add-ons, remove the install and
+// save the diagnostics report.
 
 import { daemonErrorOf, firstValue } from './daemon-client.js';
+import { createDiagnosticsActions } from './diagnostics-save.js';
 import { ANNIVERSARY } from './profiles.js';
+import { createUninstallAction } from './uninstall-action.js';
 
 const WOW_FOLDER_NOT_SET = 'WoW folder not set yet';
 
@@ -10,9 +13,18 @@ const WOW_FOLDER_NOT_SET = 'WoW folder not set yet';
  * `onReEnterWizard(step, opts)` is the way back into the wizard (the actions
  * work without it, except `rePair`); `resolveAddonsDir(profile)` finds a
  * game's AddOns folder; `requestRepair({ browse, requestedAt })` hands a
- * repair request to the Status view.
+ * repair request to the Status view; `toast(msg, tone)` reports a
+ * diagnostics save and `userAgent()` names the system in the report.
  */
-export function createDashboardActions({ bridge, onReEnterWizard, resolveAddonsDir, requestRepair, now }) {
+export function createDashboardActions({
+  bridge,
+  onReEnterWizard,
+  resolveAddonsDir,
+  requestRepair,
+  now,
+  toast = () => {},
+  userAgent = () => '',
+}) {
   return {
     rePair(profile) {
       if (typeof onReEnterWizard !== 'function') return undefined;
@@ -31,13 +43,7 @@ export function createDashboardActions({ bridge, onReEnterWizard, resolveAddonsD
       if (error) throw String(error);
       return values;
     },
-    async uninstall() {
-      try {
-        await bridge.stopCapture();
-      } catch {
-        // The purge goes ahead; stopping first only spares it a race.
-      }
-      return bridge.runDaemon('purge');
-    },
+    uninstall: createUninstallAction({ bridge }),
+    ...createDiagnosticsActions({ bridge, toast, now: () => new Date(now()), userAgent }),
   };
 }

@@ -149,6 +149,8 @@ export function mountDashboard(
       else router.navigate('status');
     },
     now,
+    toast: toast.show,
+    userAgent: () => win.navigator?.userAgent ?? '',
   });
 
   // --- the view context ----------------------------------------------------

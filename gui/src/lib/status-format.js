@@ -34,7 +34,7 @@ function text(value) {
 }
 
 /** The label of an add-on module; an unknown module shows under its own name. */
-function moduleLabel(name) {
+export function moduleLabel(name) {
   return Object.hasOwn(MODULE_LABELS, name) ? MODULE_LABELS[name] : String(name);
 }
 

@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
+import { diagnosticsFileName } from '../../src/lib/diagnostics-save.js';
 import { startPageHarness } from './support/browser.js';
 import { BLANK_PATH } from './support/static-server.js';
 import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
@@ -41,7 +42,7 @@ async function openDashboard({ query = '', hashPart = '', ...sim } = {}) {
 
 describe('the poll and its background effects', () => {
   test('a lost daemon: tray on a flip, silent restart, Status and one notification; never the window', async () => {
-    const app = await openDashboard({ query: SHORT_ALARM, hashPart: '#/about', status: healthyStatus(T0) });
+    const app = await openDashboard({ query: SHORT_ALARM, hashPart: '#/updates', status: healthyStatus(T0) });  // a view that reads no file at mount
     try {
       const { page } = app;
       assert.equal(await count(app, 'read_config'), 2, 'the boot read and the poll at mount');
@@ -58,7 +59,7 @@ describe('the poll and its background effects', () => {
       assert.equal(await count(app, 'start_capture'), 1, 'only the dashboard start so far');
       await page.clock.runFor(10000);                         // 30 s: sustained
       assert.equal(await count(app, 'start_capture'), 2, 'one silent restart');
-      assert.equal(await hash(page), '#/about');
+      assert.equal(await hash(page), '#/updates');
       await page.clock.runFor(10000);                         // 40 s: recover grace over
       assert.equal(await hash(page), '#/status');
       assert.equal(await title(page), 'Status');
@@ -198,6 +199,41 @@ describe('routing and keyboard', () => {
   });
 });
 
+describe('the views in the shell', () => {
+  test('Settings saves diagnostics through the shell toast; Modules and About mount on their routes', async () => {
+    const app = await openDashboard({
+      hashPart: '#/settings',
+      status: healthyStatus(T0),
+      config: { ...PAIRED_CONFIG, apiKey: 'key-abcdef' },
+      extraHandlers: `
+        read_log: ({ name }) => name + ' says key-abcdef\\n',
+        save_diagnostics_to_desktop: ({ filename }) => '/home/m/Desktop/' + filename,
+        open_folder: () => null,`,
+    });
+    const { page } = app;
+    const FILE = diagnosticsFileName(new Date(T0));  // the page's local date
+    try {
+      await page.waitForSelector('.view-settings .sec.danger');
+      await page.evaluate(() => [...document.querySelectorAll('.view-settings button')].find((b) => b.textContent === 'To Desktop').click());
+      await page.waitForFunction(() => !document.querySelector('.toast').hidden);
+      assert.equal(await page.textContent('.toast'), `Saved ${FILE} to your Desktop`);
+      const [save] = await app.callsTo('save_diagnostics_to_desktop');
+      assert.ok(save.args.contents.includes('=== daemon.log ===\ndaemon.log says <redacted>\n'));
+      assert.ok(save.args.contents.includes(`Generated: ${new Date(T0).toISOString().slice(0, 16)}`));
+      assert.deepEqual((await app.callsTo('open_folder')).map((c) => c.args.path), [`/home/m/Desktop/${FILE}`]);
+
+      await page.keyboard.press('Control+2');
+      await page.waitForSelector('.view-modules .mod-list');
+      assert.equal(await title(page), 'Modules');
+      await page.keyboard.press('Control+5');
+      await page.waitForFunction(() => document.querySelector('.about-version')?.textContent === 'version 1.4.2');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
 describe('the shell mounted on its own', () => {
   /** A blank page with the fake shell and a dashboard mounted into a div. */
   async function mountAlone(sim = {}, alarm = {}) {
@@ -298,14 +334,47 @@ describe('the shell mounted on its own', () => {
       assert.equal(await page.evaluate(() => __dash.ctx.actions.reinstallAddons().then(() => 'ok', (e) => e)),
         'WoW folder not set yet');
 
-      const uninstall = await page.evaluate(() => __dash.ctx.actions.uninstall());
-      assert.deepEqual(uninstall, [{ ok: true, removed: [] }]);
-      const order = (await page.evaluate(() => __quorvaneFakeShell.calls.map((c) => c.args?.args?.[0] ?? c.command)))
-        .filter((c) => c === 'stop_capture' || c === 'purge');
-      assert.deepEqual(order, ['stop_capture', 'purge']);
       assert.equal(await page.evaluate(() => __dash.ctx.installUpdate().then(() => 'ok', (e) => e)), 'no update available');
     } finally {
       await app.close();
+    }
+  });
+
+  test('uninstall: the verified native uninstall, or the page-side clean-up when this copy is not registered', async () => {
+    const cases = [
+      // [native answer (null: it starts the uninstaller), purge output, outcome, commands after the native call]
+      [null, null, { programRemoved: true }, []],
+      ['cannot open Zevovevor uninstall registry key: No such file or directory (os error 2)',
+        '{"ok":true,"removed":["appdata"]}', { programRemoved: false }, ['stop_capture', 'purge']],
+      ['registered uninstaller is outside the current install directory',
+        '[info] purging\n{"ok":false,"error":"data folder is busy"}', 'data folder is busy', ['stop_capture', 'purge']],
+      ['Zevovevor purge failed with status exit code: 3', null, 'Zevovevor purge failed with status exit code: 3', []],
+    ];
+    for (const [nativeError, purgeOutput, outcome, after] of cases) {
+      const app = await mountAlone({
+        config: PAIRED_CONFIG,
+        status: healthyStatus(T0),
+      });
+      const { page } = app;
+      try {
+        const result = await page.evaluate(async ([error, purge]) => {
+          __sim.uninstallError = error;
+          if (purge !== null) {
+            __quorvaneFakeShell.setHandler('run_daemon', ({ args }) => (args[0] === 'purge' ? purge : JSON.stringify({ ok: true })));
+          }
+          const running = __dash.ctx.actions.uninstall().then((value) => value, (reason) => reason);
+          // The page's clock is paused: wait on microtasks only.
+          for (let i = 0; i < 1000 && !__sim.finishUninstall; i += 1) await new Promise((r) => queueMicrotask(r));
+          __sim.finishUninstall();
+          return running;
+        }, [nativeError, purgeOutput]);
+        assert.deepEqual(result, outcome);
+        const commands = (await page.evaluate(() => __quorvaneFakeShell.calls.map((c) => c.args?.args?.[0] ?? c.command)))
+          .filter((c) => ['uninstall_zevovevor', 'stop_capture', 'purge'].includes(c));
+        assert.deepEqual(commands, ['uninstall_zevovevor', ...after]);
+      } finally {
+        await app.close();
+      }
     }
   });
 

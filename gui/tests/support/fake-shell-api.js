@@ -24,11 +24,21 @@
  * - `appVersion`: the version text (default "0.2.69"); null leaves out the
  *   app facility's getVersion.
  * - `appName`, `appIdentifier`, `window` ({ visible, focused, minimized }).
- * - `updater`: an object installed as the updater facility (absent by default).
+ * - `updater`: the updater facility (absent by default). An object with a
+ *   `check` function is installed as it is. Any other object is the script of
+ *   a fake updater of the shell's shape (see the fake updater below): { offer:
+ *   { version, body, notes, date } or null (what check() finds), checkError
+ *   (check() rejects with it), chunks (the byte counts of the Progress
+ *   events), contentLength (Started's size; absent: the chunks' sum; null:
+ *   none), chunkMs (time between events, default 250), failAfterChunks and
+ *   downloadError (the download rejects after that many chunks), setTimeout
+ *   (the timer the events ride on; default the global one, looked up at each
+ *   download, so a paused test clock holds them) }.
  *
  * Returns { shell, emit, calls, callsTo, listenerCount, setHandler,
- * notifications, hostCommands, grantedCalls, setNotificationPermission }: `shell` is the frozen global
- * object, the rest drives and inspects it.
+ * notifications, updaterScript, hostCommands, grantedCalls,
+ * setNotificationPermission }: `shell` is the frozen global object, the rest
+ * drives and inspects it.
  */
 export function createFakeShellApi(options = {}) {
   // The host's command table and the compiled-in configuration's grants for
@@ -200,7 +210,74 @@ export function createFakeShellApi(options = {}) {
       shell.notification.requestPermission = () => invoke('notification|request_permission');
     }
   }
-  if (options.updater) shell.updater = options.updater;
+  /**
+   * A fake updater facility: check() and downloadAndInstall(onEvent) go
+   * through `invoke` (recorded, permission-checked, scriptable with the
+   * `updater|check` and `updater|download_and_install` handlers), and the
+   * download emits Started, one Progress per chunk and Finished on the
+   * script's timer, then resolves as an updater whose install step returns.
+   */
+  const updaterScript = options.updater && typeof options.updater.check !== 'function' ? options.updater : null;
+  if (updaterScript) {
+    builtins['updater|check'] = () => {
+      if (updaterScript.checkError) throw updaterScript.checkError;
+      return updaterScript.offer ? plainCopy(updaterScript.offer) : null;
+    };
+    builtins['updater|download_and_install'] = () => null;
+  }
+
+  function runFakeDownload(onEvent) {
+    const timer = updaterScript.setTimeout || ((callback, ms) => globalThis.setTimeout(callback, ms));
+    const chunks = Array.isArray(updaterScript.chunks) ? updaterScript.chunks.slice() : [];
+    const spacing = typeof updaterScript.chunkMs === 'number' ? updaterScript.chunkMs : 250;
+    const failAfter = typeof updaterScript.failAfterChunks === 'number' ? updaterScript.failAfterChunks : null;
+    const size = updaterScript.contentLength === undefined
+      ? chunks.reduce((sum, n) => sum + n, 0) : updaterScript.contentLength;
+    const emit = (event) => {
+      if (typeof onEvent === 'function') onEvent(event);
+    };
+    return new Promise((resolve, reject) => {
+      emit({ event: 'Started', data: size === null ? {} : { contentLength: size } });
+      let sent = 0;
+      const next = () => {
+        if (failAfter !== null && sent >= failAfter) {
+          reject(updaterScript.downloadError || 'update download was cut short: connection reset');
+          return;
+        }
+        if (sent < chunks.length) {
+          emit({ event: 'Progress', data: { chunkLength: chunks[sent] } });
+          sent += 1;
+          timer(next, spacing);
+          return;
+        }
+        emit({ event: 'Finished' });
+        resolve(undefined);
+      };
+      timer(next, spacing);
+    });
+  }
+
+  function fakeUpdate(offer) {
+    const downloadAndInstall = (onEvent) => invoke('updater|download_and_install', {
+      version: offer.version, events: typeof onEvent === 'function',
+    }).then(() => runFakeDownload(onEvent));
+    return Object.freeze({
+      version: offer.version,
+      currentVersion: appVersion,
+      body: offer.body === undefined ? '' : offer.body,
+      notes: offer.notes === undefined ? (offer.body === undefined ? '' : offer.body) : offer.notes,
+      date: offer.date === undefined ? '' : offer.date,
+      downloadAndInstall,
+    });
+  }
+
+  if (updaterScript) {
+    shell.updater = {
+      check: () => invoke('updater|check').then((offer) => (offer ? fakeUpdate(offer) : null)),
+    };
+  } else if (options.updater) {
+    shell.updater = options.updater;
+  }
 
   for (const part of Object.values(shell)) Object.freeze(part);
   Object.freeze(shell);
@@ -222,6 +299,8 @@ export function createFakeShellApi(options = {}) {
     },
     /** The notifications posted, as { title, body }. */
     notifications,
+    /** The fake updater's script (null without one); change it to change what the next call finds. */
+    updaterScript,
     /** The host commands the fake knows, in the command table's order. */
     hostCommands: HOST_COMMANDS.slice(),
     /** The shell calls this fake grants. */

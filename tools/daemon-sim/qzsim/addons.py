@@ -84,12 +84,15 @@ def install_addons(options, knobs):
     if _installed(addons_dir, core)[1] != ADDON_VERSION:
         _write_addon(addons_dir, core, core, "stable")
         installed.append(core)
-    guidance = None
+    guidance = []
     for module in MODULES:
         if module.get("flavor", "tbc") != flavor:
             continue
         if module["distribution"] == "curseforge":
-            guidance = {"provider": "curseforge", "folder": module["folder"]}
+            # Installed through CurseForge, never by the daemon: guidance
+            # until the member has it.
+            if not _installed(addons_dir, module["folder"])[0]:
+                guidance.append({"provider": "CurseForge", "folder": module["folder"]})
             continue
         want = module.get("required") or (selection.get(module["id"]) is True and not module.get("comingSoon"))
         present, version, _ = _installed(addons_dir, module["folder"])

@@ -1,7 +1,7 @@
 """Command line: one subcommand and its options, then the scenario's faults."""
 import sys
 
-from . import addons, pairing, scenario, setup_commands, supervise
+from . import addons, pairing, sandbox, scenario, setup_commands, supervise
 from .output import fail, hang, log, play_script
 
 # name -> (handler, required options, optional options)
@@ -70,6 +70,7 @@ def apply_fault(name, knobs):
 
 
 def main(argv):
+    sandbox.record_invocation(argv)
     if not argv:
         sys.stderr.write(USAGE)
         return 2

@@ -5,6 +5,7 @@ simulator's own state (stored tokens, the default WoW tree, the autostart
 marker) lives beside it in $APPDATA/QuorvaneSim, so one sandbox APPDATA
 holds everything and nothing outside it is touched.
 """
+import json
 import os
 import sys
 
@@ -40,3 +41,19 @@ def any_token():
         return any(name.endswith(".token") for name in os.listdir(folder))
     except OSError:
         return False
+
+
+def record_invocation(argv):
+    """Appends the command line (one JSON list per line) to invocations.log
+    in the simulator's state folder, so tests can check what was run.
+    Best-effort: a sandbox without APPDATA or a write error records nothing."""
+    value = os.environ.get("APPDATA")
+    if not value:
+        return
+    folder = os.path.join(value, "QuorvaneSim")
+    try:
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "invocations.log"), "a", encoding="utf-8") as f:
+            f.write(json.dumps(list(argv)) + "\n")
+    except OSError:
+        pass

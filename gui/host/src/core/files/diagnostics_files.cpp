@@ -1,7 +1,11 @@
 #include "core/files/diagnostics_files.h"
 
+#include <system_error>
+
 #include "core/text.h"
 #include "core/files/text_files.h"
+#include "platform/file_io.h"
+#include "platform/file_replace.h"
 
 namespace qz::core {
 namespace {
@@ -23,7 +27,18 @@ CommandResult saveDiagnosticsToDesktop(std::string_view filename, std::string_vi
 }
 
 CommandResult saveDiagnosticsAt(const std::filesystem::path& file, std::string_view contents) {
-    if (auto err = writeText(file, contents)) return CommandResult::failure(*err);
+    // Written beside the target under a temporary name, then renamed over it:
+    // a save that fails half-way (a full disk) leaves no half-written report
+    // and keeps an older report of the same name whole.
+    std::filesystem::path temp = file;
+    temp += kPartialSuffix;
+    auto saved = platform::writeWholeFile(temp, contents);
+    if (saved.ok()) saved = platform::replaceFile(temp, file);
+    if (!saved.ok()) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return CommandResult::failure(saved.error().text);
+    }
     return CommandResult::success(pathForPage(file));
 }
 

@@ -23,7 +23,11 @@ inline constexpr std::string_view kNotPlainFileName = "not a plain file name";
 CommandResult saveDiagnosticsToDesktop(std::string_view filename, std::string_view contents,
                                        const DesktopResolver& desktop = platform::desktopFolder);
 
-// Writes `contents` to `file` and answers its full path.
+// The suffix of the temporary file a save writes before renaming it into place.
+inline constexpr std::string_view kPartialSuffix = ".part";
+
+// Writes `contents` to `file` and answers its full path. On failure neither
+// a partial file nor a damaged older `file` is left behind.
 CommandResult saveDiagnosticsAt(const std::filesystem::path& file, std::string_view contents);
 
 }  // namespace qz::core

@@ -10,6 +10,7 @@
 #include "core/daemon/daemon_path.h"
 #include "core/text.h"
 #include "core/uninstall/uninstall_checks.h"
+#include "platform/canonical_path.h"
 #include "platform/io_error.h"
 
 namespace qz::core {
@@ -20,10 +21,9 @@ namespace fs = std::filesystem;
 CommandResult fail(std::string text) { return CommandResult::failure(std::move(text)); }
 
 Outcome<fs::path> canonicalForm(const fs::path& path) {
-    std::error_code ec;
-    fs::path canonical = fs::canonical(path, ec);
-    if (ec) return Outcome<fs::path>::failure(platform::osError(ec.value()).text);
-    return Outcome<fs::path>::success(std::move(canonical));
+    auto canonical = platform::canonicalPath(path);
+    if (!canonical.ok()) return Outcome<fs::path>::failure(canonical.error().text);
+    return Outcome<fs::path>::success(std::move(canonical.value()));
 }
 
 // Steps 1 to 17: answers the canonical uninstaller path, or the check's text.

@@ -25,10 +25,13 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 // Renames through a handle on the source. With POSIX semantics the target's
 // name is swapped even while another process holds the target open (the
 // daemon or an editor reading config.json), which MoveFileEx refuses.
-Outcome<Done, IoError> renameThroughHandle(const std::filesystem::path& source, const std::filesystem::path& target) {
+// Answers ERROR_SUCCESS or the system's code; ERROR_INVALID_PARAMETER or
+// ERROR_NOT_SUPPORTED where the system or the file system lacks it (before
+// Windows 10 1709, FAT volumes, Wine).
+DWORD renameThroughHandle(const std::filesystem::path& source, const std::filesystem::path& target) {
     HANDLE h = CreateFileW(source.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Outcome<Done, IoError>::failure(lastOsError());
+    if (h == INVALID_HANDLE_VALUE) return GetLastError();
     std::error_code ec;
     const std::wstring full = std::filesystem::absolute(target, ec).wstring();
     const std::wstring& name = ec ? target.native() : full;
@@ -42,19 +45,34 @@ Outcome<Done, IoError> renameThroughHandle(const std::filesystem::path& source, 
     const BOOL ok = SetFileInformationByHandle(h, kFileRenameInfoEx, info, static_cast<DWORD>(buf.size()));
     const DWORD err = ok ? ERROR_SUCCESS : GetLastError();
     CloseHandle(h);
-    if (!ok) return Outcome<Done, IoError>::failure(osError(static_cast<long>(err)));
-    return done<IoError>();
+    return err;
 }
+
+bool heldByAnotherProgram(DWORD err) { return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION; }
 
 }  // namespace
 
 Outcome<Done, IoError> replaceFile(const std::filesystem::path& source, const std::filesystem::path& target) {
-    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return done<IoError>();
+    // A target another program holds open refuses the plain replace. The
+    // rename with POSIX semantics goes through at once where the system has
+    // it; elsewhere the replace is tried again while the other program's read
+    // ends (readers of config.json hold it for a moment), for about a second.
+    bool posixRename = true;
+    DWORD err = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return done<IoError>();
+        }
+        err = GetLastError();
+        if (!heldByAnotherProgram(err)) break;
+        if (posixRename) {
+            const DWORD renamed = renameThroughHandle(source, target);
+            if (renamed == ERROR_SUCCESS) return done<IoError>();
+            if (renamed == ERROR_INVALID_PARAMETER || renamed == ERROR_NOT_SUPPORTED) posixRename = false;
+        }
+        Sleep(attempt < 10 ? 5 : 30);
     }
-    const DWORD err = GetLastError();
-    if (err != ERROR_ACCESS_DENIED) return Outcome<Done, IoError>::failure(osError(static_cast<long>(err)));
-    return renameThroughHandle(source, target);
+    return Outcome<Done, IoError>::failure(osError(static_cast<long>(err)));
 }
 
 }  // namespace qz::platform

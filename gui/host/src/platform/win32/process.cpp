@@ -18,14 +18,6 @@ std::wstring widen(std::string_view utf8) {
     return out;
 }
 
-std::string narrow(const std::wstring& w) {
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 // Appends one argument quoted by the rules the C runtime's parser undoes:
 // quotes only when needed; backslashes doubled only before a quote.
 void appendQuoted(std::wstring& line, const std::wstring& arg) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "core/files/diagnostics_files.h"
 #include "support/file_test_support.h"
 #include "platform/desktop_folder.h"
@@ -107,4 +110,39 @@ TEST_F(DesktopTest, SavingAtAChosenPathAnswersThatPath) {
     const auto oddSaved = qz::core::saveDiagnosticsAt(odd, "x");
     ASSERT_TRUE(oddSaved.ok) << oddSaved.error;
     EXPECT_EQ(oddSaved.value, (scratch / "caf\xEF\xBF\xBD.txt").string());
+}
+
+TEST_F(DesktopTest, AFailedSaveLeavesNoPartialFileAndKeepsTheOlderReport) {
+    fs::create_directories(home / "Desktop");
+    const std::string name = "Quorvane-diagnostics-2025-03-09.txt";
+    ASSERT_TRUE(qz::core::saveDiagnosticsToDesktop(name, "older report\n").ok);
+
+    // A file size limit makes the write fail part of the way through, as a
+    // full disk does.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto failed = qz::core::saveDiagnosticsToDesktop(name, std::string(1 << 20, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.error, "File too large (os error 27)");
+    EXPECT_EQ(qz::test::readBytes(home / "Desktop" / name), "older report\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home / "Desktop"), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+
+    // A Desktop that cannot be written to gets the system's text and no file.
+    const fs::path locked = scratch / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const auto refused = qz::core::saveDiagnosticsAt(locked / "report.txt", "x");
+    fs::permissions(locked, fs::perms::owner_all);
+    if (geteuid() != 0) {
+        EXPECT_EQ(refused.error, "Permission denied (os error 13)");
+        EXPECT_TRUE(fs::is_empty(locked));
+    }
 }

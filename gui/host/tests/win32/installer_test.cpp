@@ -1,0 +1,178 @@
+// The NSIS installer, installed, updated and uninstalled for real (under
+// Wine here): the per-user install folder, the HKCU uninstall entry in the
+// form the verified uninstall accepts, the program's own verified uninstall
+// ending in the installer's uninstaller, and an update over a running copy
+// that starts the program again.
+
+#include <gtest/gtest.h>
+
+#include "core/uninstall/uninstall_checks.h"
+#include "platform/process.h"
+#include "platform/uninstall_registration.h"
+#include "support/windows_test_support.h"
+
+namespace {
+
+using namespace qz::wintest;
+
+constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane Zevovevor";
+
+fs::path installer() {
+    std::string path = QZ_INSTALLER_PATH;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return u8(path);
+}
+
+fs::path installFolder() {
+    wchar_t local[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
+    return fs::path(local) / "Programs" / "Quorvane Zevovevor";
+}
+
+// Runs a program to its end; answers its exit code (-1 when it did not start).
+std::int64_t run(const fs::path& program, std::vector<std::string> args) {
+    qz::platform::LaunchRequest request;
+    request.program = program;
+    request.args = std::move(args);
+    auto child = qz::platform::launch(request);
+    EXPECT_TRUE(child.ok()) << text(program) << ": " << child.error();
+    if (!child.ok()) return -1;
+    return child.value().wait().code;
+}
+
+std::uint64_t startDetached(const fs::path& program, std::vector<std::string> args) {
+    qz::platform::LaunchRequest request;
+    request.program = program;
+    request.args = std::move(args);
+    auto child = qz::platform::launch(request);
+    EXPECT_TRUE(child.ok()) << child.error();
+    if (!child.ok()) return 0;
+    const auto pid = child.value().id();
+    child.value().release();
+    return pid;
+}
+
+// A value of the uninstall entry: its type and its text (or number).
+struct RegValue {
+    DWORD type = REG_NONE;
+    std::string text;
+    DWORD number = 0;
+};
+
+std::optional<RegValue> entryValue(HKEY root, const wchar_t* name) {
+    BYTE data[8192] = {};
+    DWORD size = sizeof data;
+    DWORD type = 0;
+    if (RegGetValueW(root, kKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    RegValue v;
+    v.type = type;
+    if (type == REG_DWORD) v.number = *reinterpret_cast<DWORD*>(data);
+    else v.text = text(fs::path(reinterpret_cast<wchar_t*>(data)));
+    return v;
+}
+
+bool entryExists(HKEY root) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+class InstallerWin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(installer())) << text(installer());
+        RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+        fs::remove_all(installFolder());
+    }
+    void TearDown() override {
+        for (auto pid : started_) killProcess(pid);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+        std::error_code ec;
+        fs::remove_all(installFolder(), ec);
+    }
+    bool uninstalled() const {
+        return !entryExists(HKEY_CURRENT_USER) && !fs::exists(installFolder() / "quorvane-zevovevor.exe") &&
+               !fs::exists(installFolder() / "uninstall.exe") && !fs::exists(installFolder() / "daemon");
+    }
+
+    ScratchFolder scratch_{"qz-installer"};
+    std::vector<std::uint64_t> started_;
+};
+
+TEST_F(InstallerWin, SilentInstallRegistersWhatTheVerifiedUninstallAcceptsAndThatUninstallRemovesIt) {
+    ASSERT_EQ(run(installer(), {"/S"}), 0);
+    const fs::path dir = installFolder();
+    const fs::path program = dir / "quorvane-zevovevor.exe";
+    for (const fs::path& f : {program, dir / "uninstall.exe", dir / "daemon" / "quorvane-daemon.exe"}) {
+        EXPECT_TRUE(fs::is_regular_file(f)) << text(f);
+    }
+
+    // The entry, under HKEY_CURRENT_USER only.
+    const std::string uninstaller = text(dir / "uninstall.exe");
+    const auto value = [](const wchar_t* name) { return entryValue(HKEY_CURRENT_USER, name).value_or(RegValue{}); };
+    EXPECT_EQ(value(L"UninstallString").type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(value(L"UninstallString").text, "\"" + uninstaller + "\"");
+    EXPECT_EQ(value(L"QuietUninstallString").text, "\"" + uninstaller + "\" /S");
+    EXPECT_EQ(value(L"DisplayName").text, "Quorvane Zevovevor");
+    EXPECT_EQ(value(L"DisplayVersion").text, QZ_PROJECT_VERSION);
+    EXPECT_EQ(value(L"InstallLocation").text, text(dir));
+    EXPECT_EQ(value(L"NoModify").number, 1u);
+    EXPECT_FALSE(entryExists(HKEY_LOCAL_MACHINE));
+
+    // What the program reads from it passes the checks on the text.
+    const auto registered = qz::platform::readUninstallRegistration();
+    ASSERT_TRUE(registered.ok()) << registered.error().text;
+    const auto checked = qz::core::checkRegisteredUninstaller(text(program), registered.value(),
+                                                              qz::core::nativePathRules());
+    ASSERT_TRUE(checked.ok()) << checked.error();
+    EXPECT_EQ(checked.value(), uninstaller);
+
+    // The installed program's own verified uninstall: every check against the
+    // real entry, the purge by the installed daemon, the real uninstaller.
+    const fs::path appdata = scratch_ / "appdata";
+    {
+        EnvOverride installed(L"QZ_INSTALLED_COPY", L"1");
+        EnvOverride data(L"APPDATA", appdata.wstring());
+        EXPECT_EQ(run(program, {"--gtest_filter=InstalledCopy.*", "--gtest_brief=1"}), 0);
+    }
+    EXPECT_EQ(readFile(appdata / "Quorvane" / "purged.txt"), "purged\n");
+    EXPECT_TRUE(eventually([&] { return uninstalled(); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST_F(InstallerWin, UpdateInstallsOverARunningCopyAndStartsItAgain) {
+    ASSERT_EQ(run(installer(), {"/S"}), 0);
+    const fs::path dir = installFolder();
+    const fs::path program = dir / "quorvane-zevovevor.exe";
+    // An older copy, running, with capture running, and a file of the member's.
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"DisplayVersion", REG_SZ, L"0.0.1", 12), ERROR_SUCCESS);
+    writeFile(dir / "member-notes.txt", "mine");
+    const auto running = startDetached(program, {"--qz-hold"});
+    const auto capture = startDetached(dir / "daemon" / "quorvane-daemon.exe", {"supervise"});
+    started_ = {running, capture};
+    ASSERT_TRUE(eventually([&] { return processAlive(running) && processAlive(capture); }));
+
+    const fs::path record = scratch_ / "started.txt";
+    {
+        EnvOverride recordEnv(L"QZ_LAUNCH_RECORD", record.wstring());
+        ASSERT_EQ(run(installer(), {"/UPDATE"}), 0);
+    }
+    EXPECT_FALSE(processAlive(running));
+    EXPECT_FALSE(processAlive(capture));
+    EXPECT_EQ(entryValue(HKEY_CURRENT_USER, L"DisplayVersion").value_or(RegValue{}).text, QZ_PROJECT_VERSION);
+    // Started again from the install folder, without arguments.
+    EXPECT_TRUE(eventually([&] { return readFile(record) == "started " + text(program) + "\n"; }))
+        << readFile(record);
+
+    // Silent uninstall: what was installed goes, the member's file stays.
+    EXPECT_EQ(run(dir / "uninstall.exe", {"/S"}), 0);
+    EXPECT_TRUE(eventually([&] { return uninstalled(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(readFile(dir / "member-notes.txt"), "mine");
+}
+
+}  // namespace

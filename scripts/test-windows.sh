@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Cross-builds the core, the Win32 platform layer, their tests, the daemon
+# stand-in and the NSIS installer for 64-bit Windows (mingw-w64, POSIX
+# threads), then runs the tests as one Windows program under Wine, in a Wine
+# prefix made afresh for this run. Called by scripts/test.sh; runs alone too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="$(pwd)/${QZ_WINDOWS_BUILD_DIR:-build-windows}"
+mkdir -p "$BUILD_DIR"
+
+echo "==> configuring the Windows cross build ($BUILD_DIR)"
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$(pwd)")}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_SHELL=OFF -DQZ_WITH_LIBCURL=OFF "${launcher[@]}" \
+  >"$BUILD_DIR.configure.log" 2>&1 || { cat "$BUILD_DIR.configure.log"; exit 1; }
+echo "==> building for Windows with $(nproc) jobs"
+cmake --build "$BUILD_DIR" -j"$(nproc)"
+
+# Debian's wine64 package installs the loader and server here; the `wine`
+# wrapper package is not needed.
+WINE="${QZ_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}"
+WINESERVER_BIN="${QZ_WINESERVER:-$(command -v wineserver64 || command -v wineserver || echo /usr/lib/wine/wineserver64)}"
+export WINEPREFIX="$BUILD_DIR/wine-prefix"
+export WINESERVER="$WINESERVER_BIN"
+export WINEDEBUG=-all WINEARCH=win64
+# No desktop menu entries, no .NET or HTML engine downloads.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+# Wine links the profile's Desktop and documents to the user's home folders:
+# give it a home of its own so the tests never write into the real one.
+export HOME="$BUILD_DIR/wine-home"
+unset DISPLAY WAYLAND_DISPLAY
+
+echo "==> creating a fresh Wine prefix"
+"$WINESERVER" -k >/dev/null 2>&1 || true
+rm -rf "$WINEPREFIX" "$HOME"
+mkdir -p "$HOME"
+"$WINE" wineboot --init >/dev/null 2>&1
+"$WINESERVER" -w
+
+echo "==> Windows tests under Wine (core, Win32 layer, installer)"
+status=0
+timeout 900 "$WINE" "$BUILD_DIR/windows-tests/qz_windows_tests.exe" --gtest_brief=1 || status=1
+# Ends whatever is left in this run's prefix (only programs these tests started).
+"$WINESERVER" -k >/dev/null 2>&1 || true
+exit $status

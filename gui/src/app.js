@@ -14,6 +14,8 @@ import { decideBootRoute } from './lib/boot-route.js';
 import { mountDashboard } from './lib/dashboard.js';
 import { ANNIVERSARY } from './lib/profiles.js';
 import { pageStorage } from './lib/page-storage.js';
+import { isMinimalRepair } from './lib/repair-flow.js';
+import { createRepairScreen } from './lib/repair-screen.js';
 import { createOwnerFlag, decideRetirementRoute } from './lib/retirement.js';
 import { createSession } from './lib/session.js';
 import { inferCompleted, readSetupState } from './lib/setup-state.js';
@@ -50,6 +52,7 @@ const { installAutoUpdateHook, verifyPendingUpdateRelaunch } = createAutoUpdate(
 const state = {
   machine: null, // the wizard's step machine, kept for re-entry
   wizard: null, // the mounted wizard screen's handle
+  repairScreen: null, // the minimal re-pair panels, built on first use
   dashboard: null, // the mounted dashboard's handle
   recheckTimer: null,
   firstBootDone: false,
@@ -149,17 +152,49 @@ async function wizardScreen(enterAt = null) {
   return state.wizard;
 }
 
+/** The wizard section, emptied of the dashboard, for the minimal re-pair panels. */
+function takeWindowForPairPanel() {
+  unmountDashboard();
+  if (state.wizard) state.wizard.unmount();
+  hide(screens.startup, screens.dashboard, screens.retirement);
+  show(screens.wizard);
+}
+
+function repairScreen() {
+  if (!state.repairScreen) {
+    state.repairScreen = createRepairScreen({
+      bridge,
+      takeWindow: takeWindowForPairPanel,
+      showDashboard,
+      onRetired: () => {
+        ownerFlag.clear();
+        showRetirement();
+      },
+      reEnter: onReEnterWizard,
+    });
+  }
+  return state.repairScreen;
+}
+
 /**
- * The dashboard's way back into the wizard: to link again (step `pair`,
- * with `minimal` for the single pair panel) or to change the WoW folder.
- * A second game never falls into the first-run wizard, which is the default
- * profile's onboarding.
+ * The dashboard's only way back into the wizard: to link again (step
+ * `pair`, with `minimal` for the single pair panel). A set-up install links
+ * again through that panel and returns to the dashboard; one that is not
+ * linked yet gets the full wizard on its link step. A second game never
+ * falls into the first-run wizard, which is the default profile's
+ * onboarding: it is set up from the Status view. `opts.run === false`
+ * draws the link step or panel and waits for the member's click.
  */
 async function onReEnterWizard(step, opts = {}) {
   unmountDashboard();
+  const config = await bridge.readConfig().catch(() => null);
+  if (isMinimalRepair(step, opts, config)) {
+    // The pairing can take minutes; the caller does not wait for it.
+    repairScreen().run(opts).catch(() => showDashboard());
+    return;
+  }
   const profile = opts && opts.profile;
-  const minimal = step === 'pair' && Boolean(opts && opts.minimal);
-  if (!minimal && profile && profile !== ANNIVERSARY) {
+  if (profile && profile !== ANNIVERSARY) {
     showDashboard();
     return;
   }
@@ -197,9 +232,10 @@ async function boot() {
     if (state.firstBootDone) {
       if (route.view === 'pair') {
         // The server no longer knows this install. This runs from a timer
-        // while the member may be playing: the link step waits for their
-        // click instead of opening the connect page (and taking the focus)
-        // for a code in a hidden window, and the tray asks them to look.
+        // while the member may be playing: the pair panel (or, for an
+        // install never linked, the link step) waits for their click instead
+        // of opening the connect page (and taking the focus) for a code in a
+        // hidden window, and the tray asks them to look.
         await bridge.stopCapture().catch(ignore);
         await onReEnterWizard('pair', { minimal: true, run: false }).catch(ignore);
         state.trayLitForLink = true;

@@ -63,7 +63,7 @@ export function relativeTime(seconds) {
 const EVENTS_FORMAT = new Intl.NumberFormat('en-US');
 
 /** The synced event count with comma thousands separators ("12,345"). */
-function formatEventCount(value) {
+export function formatEventCount(value) {
   const n = typeof value === 'number' && Number.isFinite(value) ? value : 0;
   return EVENTS_FORMAT.format(n);
 }

@@ -65,8 +65,13 @@ describe('launch routes', () => {
         await app.page.clock.runFor(2500);
         assert.deepEqual(await visibleScreens(app.page), ['dashboard']);
         assert.ok(await app.page.locator('#dashboard .shell').isVisible());
-        // The boot's reads, then one poll at mount.
-        assert.equal(await count(app, 'read_config'), reads + 1);
+        // The boot's reads: those before the dashboard starts capture (the
+        // poll and the views read for themselves after it).
+        const bootReads = await app.page.evaluate(() => {
+          const calls = __quorvaneFakeShell.calls.map((c) => c.command);
+          return calls.slice(0, calls.indexOf('start_capture')).filter((c) => c === 'read_config').length;
+        });
+        assert.equal(bootReads, reads);
         assert.equal(await count(app, 'show_window'), 0);
         assert.equal(await count(app, 'start_capture'), 1);
         assert.equal(await ownerFlag(app.page), '1', 'owner sets the flag');

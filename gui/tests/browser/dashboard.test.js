@@ -311,16 +311,33 @@ describe('the shell mounted on its own', () => {
       assert.deepEqual(reentries, [['pair', { minimal: true, profile: 'classic_era' }],
         ['pair', { minimal: true }], ['pair', { minimal: true }]]);
 
+      // The request is recorded, Status is mounted again and takes it: with
+      // browse it asks the folder picker, without it it plans at once.
+      const repairRuns = async () => ({
+        picks: (await app.callsTo('pick_folder')).length,
+        plans: (await app.callsTo('run_daemon')).filter((c) => c.args.args[0] === 'profile-repair-plan').length,
+      });
       await markView(page);
-      await page.evaluate(() => __dash.ctx.actions.openProfileRepair({ browse: true }));
+      const taken = await page.evaluate(() => {
+        __dash.ctx.actions.openProfileRepair({ browse: true });
+        return __dash.ctx.takeRepairRequest();
+      });
       assert.equal(await viewIsMarked(page), false, 'Status is mounted again to take the request');
-      assert.deepEqual(await page.evaluate(() => [__dash.ctx.takeRepairRequest(), __dash.ctx.takeRepairRequest()]),
-        [{ browse: true, requestedAt: T0 + 10 }, null]);
+      assert.equal(taken, null, 'the mounted Status view took it');
+      await page.clock.runFor(10);
+      assert.deepEqual(await repairRuns(), { picks: 1, plans: 0 });
       await page.evaluate(() => { location.hash = '#/about'; });
       await page.waitForFunction(() => location.hash === '#/about');
-      await page.evaluate(() => __dash.ctx.actions.openProfileRepair());
+      const request = await page.evaluate(() => {
+        __dash.ctx.actions.openProfileRepair();
+        const pending = __dash.ctx.takeRepairRequest();
+        __dash.ctx.actions.openProfileRepair();  // put back for the view
+        return pending;
+      });
+      assert.deepEqual(request, { browse: false, requestedAt: T0 + 20 });
       await page.waitForFunction(() => location.hash === '#/status');
-      assert.deepEqual(await page.evaluate(() => __dash.ctx.takeRepairRequest().browse), false);
+      await page.clock.runFor(10);
+      assert.equal((await repairRuns()).plans, 1);
 
       assert.equal(await page.evaluate(() => __dash.ctx.resolveAddonsDir()), 'C:\\WoW\\_anniversary_\\Interface\\AddOns');
       assert.equal(await page.evaluate(() => __dash.ctx.resolveAddonsDir('classic_era')), null);

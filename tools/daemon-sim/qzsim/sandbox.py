@@ -43,6 +43,11 @@ def any_token():
         return False
 
 
+def repaired_marker():
+    """Written by a successful repair apply; clears `repairRequired: until-repaired`."""
+    return os.path.join(sim_state_folder(), "repaired")
+
+
 def record_invocation(argv):
     """Appends the command line (one JSON list per line) to invocations.log
     in the simulator's state folder, so tests can check what was run.

@@ -23,7 +23,9 @@ DEFAULTS = {
     "accountErrors": {},        # account key -> lastError text (e.g. no_db)
     "staleSeconds": 0,          # write updatedAt this many seconds in the past
     "degradedModules": [],      # module names reported unhealthy
-    "repairRequired": False,
+    "repairRequired": False,    # true | false | "until-repaired" (cleared by a successful repair apply)
+    "repairUnlinks": [],        # profile ids a repair apply leaves unlinked
+    "neverConnects": [],        # profile ids whose accounts never connect (no error, no sync)
     "heartbeatSeconds": 5.0,
     "daemonVersion": "1.4.2",
     "addonVersion": "1.4.0",
@@ -45,13 +47,18 @@ _ENV = {
     "accountErrors": ("QZ_SIM_ACCOUNT_ERRORS", "map"),
     "staleSeconds": ("QZ_SIM_STALE_SECONDS", float),
     "degradedModules": ("QZ_SIM_DEGRADED_MODULES", "list"),
-    "repairRequired": ("QZ_SIM_REPAIR_REQUIRED", "bool"),
+    "repairRequired": ("QZ_SIM_REPAIR_REQUIRED", "repair"),
+    "repairUnlinks": ("QZ_SIM_REPAIR_UNLINKS", "list"),
+    "neverConnects": ("QZ_SIM_NEVER_CONNECTS", "list"),
     "heartbeatSeconds": ("QZ_SIM_HEARTBEAT_SECONDS", float),
     "daemonVersion": ("QZ_SIM_DAEMON_VERSION", str),
 }
 
 
 def _parse_env(raw, kind):
+    if kind == "repair":
+        value = raw.strip().lower()
+        return "until-repaired" if value == "until-repaired" else value in ("1", "true", "yes", "on")
     if kind == "bool":
         return raw.strip().lower() in ("1", "true", "yes", "on")
     if kind == "list":

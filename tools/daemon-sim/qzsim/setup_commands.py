@@ -78,8 +78,25 @@ def repair_apply(options, knobs):
                 config["savedVariablesPath"] = paths[0]
         config["profiles"] = profiles
 
+    unlinks = set(knobs.get("repairUnlinks") or [])
+
+    def rebuild_and_unlink(config):
+        rebuild(config)
+        # A repair that lost a profile's link: its token and `paired` go.
+        for pid in unlinks & set(plan):
+            config["profiles"][pid]["paired"] = False
+            if pid == DEFAULT_PROFILE:
+                config["paired"] = False
+            token = sandbox.token_path(pid)
+            if os.path.exists(token):
+                os.remove(token)
+
     log(f"repairing game-folder settings from {root}")
-    config = update_config(folder, rebuild)
+    config = update_config(folder, rebuild_and_unlink)
+    marker = sandbox.repaired_marker()
+    os.makedirs(os.path.dirname(marker), exist_ok=True)
+    with open(marker, "w", encoding="utf-8") as f:
+        f.write(f"{root}\n")
     summary = {pid: {"accountCount": len(config["profiles"][pid]["accounts"]),
                      "paired": config["profiles"][pid]["paired"]} for pid in plan}
     json_pretty({"ok": True, "error": None, "summary": {"profiles": summary}})

@@ -27,7 +27,9 @@ def _account(path, key, profile, knobs, state, now):
     error = (knobs.get("accountErrors") or {}).get(key)
     paired = sandbox.has_token(profile)
     server = bool(knobs.get("connected", True))
-    if not paired:
+    if paired and profile in (knobs.get("neverConnects") or []):
+        connected, error = False, None
+    elif not paired:
         connected, error = False, error or "not paired"
     elif error is None and not os.path.isfile(path):
         connected, error = server, "no_db"
@@ -95,4 +97,11 @@ def build(config, knobs, state, now=None):
         top = {**_worst([]), "healthState": "ok", "modules": {}}
     return {"daemonVersion": str(knobs.get("daemonVersion")), "addonVersion": str(knobs.get("addonVersion")),
             "updatedAt": int(now - float(knobs.get("staleSeconds") or 0)), **top,
-            "repairRequired": bool(knobs.get("repairRequired")), "profiles": profiles}
+            "repairRequired": repair_required(knobs), "profiles": profiles}
+
+
+def repair_required(knobs):
+    value = knobs.get("repairRequired")
+    if value == "until-repaired":
+        return not os.path.exists(sandbox.repaired_marker())
+    return value is True or value == "true"

@@ -5,9 +5,11 @@
 //
 // __sim fields: retirement ("owner" | "retired" | "unpaired" | "offline" |
 // "fail"), status and config (objects, raw text, or null for no file),
-// manifest (the profile-manifest answer or null), startCaptureError and
-// uninstallError (error texts, or null to succeed), pairResult (the line a
-// pairing run ends with, or null for a run that prints nothing).
+// manifest (the profile-manifest answer or null), detect (the detect-wow
+// answer), startCaptureError, stopCaptureError and uninstallError (error
+// texts, or null to succeed), pairResult (the line a pairing run ends with,
+// or null for a run that prints nothing) and pairDelayMs (between the code
+// and that line).
 
 export function scriptedDaemonShell({
   retirement = 'owner',
@@ -17,7 +19,10 @@ export function scriptedDaemonShell({
   extraHandlers = '',
   options = '',
 } = {}) {
-  const sim = { retirement, status, config, manifest, startCaptureError: null, uninstallError: null };
+  const sim = {
+    retirement, status, config, manifest, detect: null, startCaptureError: null, stopCaptureError: null,
+    uninstallError: null, pairDelayMs: 0,
+  };
   return `{
   handlers: (() => {
     const sim = globalThis.__sim = ${JSON.stringify(sim)};
@@ -33,6 +38,9 @@ export function scriptedDaemonShell({
             return text(sim.manifest);
           case 'purge':
             return JSON.stringify({ ok: true, removed: [] });
+          case 'detect-wow':
+            if (sim.detect === 'fail') throw 'daemon exited with status 1: simulated failure';
+            return text(sim.detect);
           default:
             return JSON.stringify({ ok: true });
         }
@@ -42,8 +50,10 @@ export function scriptedDaemonShell({
         if (sim.pairResult) {
           setTimeout(() => {
             fake.emit('pair://line', JSON.stringify({ event: 'pairing_started', code: 'QZV-7K4M', verification_url: 'https://guild.example/connect' }));
-            fake.emit('pair://line', JSON.stringify(sim.pairResult));
-            fake.emit('pair://done', null);
+            setTimeout(() => {
+              fake.emit('pair://line', JSON.stringify(sim.pairResult));
+              fake.emit('pair://done', null);
+            }, sim.pairDelayMs);
           }, 0);
         }
         return null;
@@ -52,7 +62,7 @@ export function scriptedDaemonShell({
       read_config: () => text(sim.config),
       write_config: ({ json }) => { sim.config = JSON.parse(json); return null; },
       start_capture: () => { if (sim.startCaptureError) throw sim.startCaptureError; return null; },
-      stop_capture: () => null,
+      stop_capture: () => { if (sim.stopCaptureError) throw sim.stopCaptureError; return null; },
       show_window: () => null,
       hide_window: () => null,
       set_tray_attention: () => null,

@@ -1,0 +1,163 @@
+// Mounts the Status view alone on a blank page of the test server, with the
+// real style sheet, the real bridge over the fake shell, and a view context
+// built here the way the dashboard shell builds it. The daemon answers from
+// `globalThis.__sim` inside the page, so a test changes status.json,
+// config.json or a daemon answer mid-run with page.evaluate.
+//
+// __sim fields: status, config (objects, raw text, or null for no file);
+// detect (the detect-wow answer); plan ({ [root or ""]: answer }); apply
+// (the profile-repair-apply answer, or "hold" to keep it running until
+// __sim.release() is called); stubs ({ [path]: answer }); picks (folders the
+// picker answers in turn, null for cancel); startCaptureError,
+// stopCaptureError, openFolderError (error texts). An answer "fail" makes
+// that daemon run fail.
+//
+// In the page: __ctx (the view context), __log (rePair, navigate,
+// openProfileRepair and diagnostics calls), __toasts, __poll() (runs the
+// status subscribers), __publishUpdate(state), __remount() (a fresh render,
+// as a route change or tab switch does), __view (the handle).
+import { BLANK_PATH } from './support/static-server.js';
+
+export const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
+export const NOW_SEC = Math.floor(T0 / 1000);
+
+export const STATUS_SHELL = `{
+  handlers: (() => {
+    const sim = globalThis.__sim = { status: null, config: null, plan: {}, stubs: {}, picks: [] };
+    const text = (value) => (value === null || value === undefined ? '' : typeof value === 'string' ? value : JSON.stringify(value));
+    const answer = (value) => {
+      if (value === 'fail') throw 'daemon exited with status 1: simulated failure';
+      return '[info] working\\n' + text(value) + '\\n';
+    };
+    return {
+      run_daemon: ({ args }) => {
+        const option = (name) => { const i = args.indexOf(name); return i < 0 ? '' : args[i + 1]; };
+        switch (args[0]) {
+          case 'detect-wow': return answer(sim.detect || {});
+          case 'profile-repair-plan': return answer(sim.plan[option('--root')] || { ok: false, error: 'WoW folder not found' });
+          case 'profile-repair-apply':
+            if (sim.apply === 'hold') {
+              return new Promise((resolve) => { sim.release = (value) => resolve(answer(value)); });
+            }
+            return answer(sim.apply);
+          case 'init-saved-variables':
+            return answer(Object.prototype.hasOwnProperty.call(sim.stubs, option('--path')) ? sim.stubs[option('--path')] : { ok: true });
+          default: throw 'unexpected daemon run: ' + args.join(' ');
+        }
+      },
+      read_status: () => text(sim.status),
+      read_config: () => text(sim.config),
+      write_config: ({ json }) => { sim.config = JSON.parse(json); return null; },
+      start_capture: () => { if (sim.startCaptureError) throw sim.startCaptureError; return null; },
+      stop_capture: () => { if (sim.stopCaptureError) throw sim.stopCaptureError; return null; },
+      pick_folder: () => (sim.picks.length > 0 ? sim.picks.shift() : null),
+      open_folder: () => { if (sim.openFolderError) throw sim.openFolderError; return null; },
+    };
+  })(),
+}`;
+
+/** Opens a page with the Status view mounted for `profile`. */
+export async function openStatusView(harness, { sim = {}, profile = 'anniversary', update = null, request = null } = {}) {
+  const handle = await harness.openPage({ path: BLANK_PATH, shell: STATUS_SHELL, clock: { time: T0 } });
+  await handle.page.evaluate(async ({ sim: data, profile: selected, update: initialUpdate, request: pending }) => {
+    Object.assign(globalThis.__sim, data);
+    const sheet = document.createElement('link');
+    sheet.rel = 'stylesheet';
+    sheet.href = '/styles.css';
+    document.head.append(sheet);
+    const body = document.body.appendChild(document.createElement('div'));
+    body.className = 'pane-body';
+
+    const bridge = await import('/lib/bridge.js');
+    const { renderStatus } = await import('/lib/views/status.js');
+    const statusSubs = new Set();
+    const updateSubs = new Set();
+    let update = initialUpdate ?? { kind: 'unknown', installed: '—', isDev: false };
+    let request = pending;
+    globalThis.__log = [];
+    globalThis.__toasts = [];
+    globalThis.__profile = selected;
+    globalThis.__ctx = {
+      bridge,
+      navigate: (view) => __log.push(['navigate', view]),
+      toast: (msg, tone = 'ok') => __toasts.push([String(msg), tone]),
+      resolveAddonsDir: async () => null,
+      getProfile: () => globalThis.__profile,
+      takeRepairRequest: () => { const r = request; request = null; return r; },
+      onStatus: (cb) => statusSubs.add(cb),
+      offStatus: (cb) => statusSubs.delete(cb),
+      getUpdate: () => update,
+      onUpdate: (cb) => updateSubs.add(cb),
+      offUpdate: (cb) => updateSubs.delete(cb),
+      checkUpdates: async () => update,
+      installUpdate: async () => { throw 'no update available'; },
+      actions: {
+        rePair: (profile) => __log.push(['rePair', profile ?? null]),
+        openProfileRepair: ({ browse = false } = {}) => {
+          __log.push(['openProfileRepair', browse]);
+          request = { browse, requestedAt: Date.now() };
+          globalThis.__remount();
+        },
+        saveDiagnosticsDesktop: async () => __log.push(['saveDiagnosticsDesktop']),
+      },
+    };
+    globalThis.__subscribers = () => statusSubs.size + updateSubs.size;
+    globalThis.__poll = () => { for (const cb of [...statusSubs]) cb(__sim.status); };
+    globalThis.__publishUpdate = (state) => { update = state; for (const cb of [...updateSubs]) cb(state); };
+    globalThis.__remount = () => {
+      globalThis.__view?.unmount();
+      globalThis.__view = renderStatus(globalThis.__ctx);
+      body.replaceChildren(globalThis.__view.node);
+      globalThis.__view.mount();
+    };
+    globalThis.__remount();
+  }, { sim, profile, update, request });
+  await handle.page.clock.runFor(10);
+  return handle;
+}
+
+/** What the view shows, visible parts only. */
+export function statusView(page) {
+  return page.evaluate(() => {
+    const v = document.querySelector('.view-status');
+    const shown = (sel) => { const n = v.querySelector(sel); return n && !n.hidden ? n : null; };
+    const texts = (root, sel) => (root ? [...root.querySelectorAll(sel)].map((n) => n.textContent) : []);
+    const figs = shown('.figs');
+    return {
+      dot: v.querySelector('.lead-dot').className,
+      headline: v.querySelector('.lead-title').textContent,
+      subline: v.querySelector('.lead-sub').textContent,
+      figures: figs ? Object.fromEntries([...figs.querySelectorAll('.fig')].map((f) =>
+        [f.querySelector('.fig-label').textContent, f.querySelector('.fig-value').textContent])) : null,
+      repair: shown('.repair-panel') && {
+        title: v.querySelector('.repair-panel h3').textContent,
+        copy: v.querySelector('.repair-panel .panel-copy').textContent,
+        rows: texts(v.querySelector('.repair-rows'), 'li').map((t) => t),
+        buttons: texts(v.querySelector('.repair-panel'), 'button'),
+      },
+      error: shown('.error-panel')?.querySelector('.error-text').textContent ?? null,
+      connect: shown('.connect-panel') && {
+        text: v.querySelector('.connect-panel p').textContent,
+        buttons: texts(v.querySelector('.connect-panel'), 'button'),
+      },
+      era: shown('.era-panel') && {
+        text: texts(v.querySelector('.era-panel'), 'p'),
+        items: texts(v.querySelector('.era-panel'), 'li'),
+        buttons: texts(v.querySelector('.era-panel'), 'button'),
+      },
+      folder: shown('.folder-card') && [v.querySelector('.folder-card .pill').textContent,
+        v.querySelector('.folder-account')?.textContent ?? null, v.querySelector('.folder-path').textContent],
+      accounts: shown('.accounts-card') && {
+        heading: v.querySelector('.accounts-heading').textContent,
+        rows: [...v.querySelectorAll('.acct-row')].map((r) => [r.querySelector('.acct-dot').className,
+          r.querySelector('.acct-key').textContent, r.querySelector('.tag')?.textContent ?? '', r.querySelector('.acct-state').textContent]),
+      },
+      chips: texts(v.querySelector('.status-chips'), 'button'),
+      footer: v.querySelector('.status-foot').textContent,
+    };
+  });
+}
+
+export const click = (page, selector) => page.locator(selector).click();
+export const log = (page) => page.evaluate(() => globalThis.__log);
+export const toasts = (page) => page.evaluate(() => globalThis.__toasts);

@@ -119,11 +119,23 @@ describe('updating an installed release', { skip: skip || false }, () => {
     paths.bin = path.join(fs.realpathSync(paths.installDir), 'quorvane-zevovevor-bin');
     writeDataFile(sandbox, 'config.json', `${JSON.stringify({ paired: true }, null, 2)}\n`);
     writeDataFile(sandbox, 'sim.json', JSON.stringify({ heartbeatSeconds: 1 }));
+    // The page's own silent update runs once at boot: it finds nothing newer
+    // (the server offers the installed version), so the updates below are
+    // the only ones and never meet it mid-way.
+    fs.writeFileSync(path.join(www, 'update', 'latest.json'), JSON.stringify({ ...releases[OLD].manifest }));
     app = await startApp({
       sandbox,
       binary: paths.launcher,
       env: { HOME: home, TMPDIR: path.join(sandbox.root, 'tmp') },
     });
+    // The boot's checks (the silent update and the dashboard's update state)
+    // have asked once the server has seen a request and then none for 3 s.
+    await waitFor(() => server.requests().includes('/update/latest.json'),
+      { timeoutMs: 60000, what: "the page's update checks at boot" });
+    for (let seen = -1; seen !== server.requests().length;) {
+      seen = server.requests().length;
+      await new Promise((r) => setTimeout(r, 3000));
+    }
   });
 
   after(async () => {

@@ -32,7 +32,8 @@ async function accepts(port) {
 }
 
 /**
- * Starts nginx on `port`, serving `root`. Answers { url(pathname), stop() }.
+ * Starts nginx on `port`, serving `root`. Answers { url(pathname),
+ * requests() (the paths asked for so far, in order), stop() }.
  */
 export async function startHttpsServer({ port, root }) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-https-'));
@@ -56,7 +57,8 @@ pid ${path.join(dir, 'nginx.pid')};
 error_log ${path.join(dir, 'error.log')};
 events { worker_connections 64; }
 http {
-  access_log off;
+  log_format paths '$request_uri';
+  access_log ${path.join(dir, 'access.log')} paths;
   default_type application/octet-stream;
   types { application/json json; }
 ${temps}
@@ -81,7 +83,16 @@ ${temps}
   };
   for (let i = 0; i < 250; i += 1) {
     if (nginx.exitCode !== null) break;
-    if (await accepts(port)) return { url: (pathname) => `https://127.0.0.1:${port}${pathname}`, stop };
+    if (await accepts(port)) {
+      const requests = () => {
+        try {
+          return fs.readFileSync(path.join(dir, 'access.log'), 'utf8').split('\n').filter(Boolean);
+        } catch {
+          return [];
+        }
+      };
+      return { url: (pathname) => `https://127.0.0.1:${port}${pathname}`, requests, stop };
+    }
     await new Promise((r) => setTimeout(r, 20));
   }
   const log = fs.existsSync(path.join(dir, 'error.log')) ? fs.readFileSync(path.join(dir, 'error.log'), 'utf8') : '';

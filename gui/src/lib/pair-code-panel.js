@@ -58,10 +58,13 @@ export function showPairCode({ panel, actions, label, code, verificationUrl, ope
       class: 'code-chip',
       role: 'button',
       tabindex: 0,
-      'aria-label': `Pairing code ${code} for ${label}. Click to copy.`,
     },
+    // The chip is named by its own words ("Click to copy", the code), so a
+    // member who says what they see reaches it by voice; the unseen tail
+    // tells a screen reader what the code is for.
     hint,
     el('span', { class: 'code-text' }, code),
+    el('span', { class: 'sr-only' }, `, the pairing code for ${label}`),
   );
   let resetTimer = null;
 

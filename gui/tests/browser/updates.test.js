@@ -74,6 +74,7 @@ describe('an available update', () => {
       await page.clock.runFor(500);
       assert.deepEqual(await progress(), ['Downloading… 50%', '13.0 MB / 26.0 MB · 13.0 MB/s']);
       assert.equal(await fillScale(page), 'scaleX(0.5)');
+      assert.equal(await page.locator('.up-bar').getAttribute('aria-valuenow'), '50', 'the figure read out matches the bar');
       await page.clock.runFor(500);
       assert.deepEqual(await progress(), ['Downloading… 87%', '22.8 MB / 26.0 MB · 15.3 MB/s'], '0.35 × 19.5 + 0.65 × 13.0');
       await page.clock.runFor(500);
@@ -110,6 +111,7 @@ describe('an available update', () => {
       assert.equal(await text(page, '.up-bytes'), '3.0 MB downloaded');
       assert.equal(await page.locator('.up-bar').getAttribute('class'), 'up-bar indeterminate');
       assert.equal(await fillScale(page), 'scaleX(0.55)');
+      assert.equal(await page.locator('.up-bar').getAttribute('aria-valuenow'), null, 'an unknown size gives no figure');
       await page.clock.runFor(400);
       assert.equal(await text(page, '.up-bytes'), '6.0 MB downloaded · 7.5 MB/s');
 

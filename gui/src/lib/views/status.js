@@ -94,7 +94,8 @@ export function renderStatus(ctx) {
     el('span', { class: 'btn-ic', html: iconSvg('shield', 14) }), footerLine);
 
   const node = el('section', { class: 'view view-status' },
-    el('div', { class: 'lead' }, leadDot, headline), subline,
+    // The headline is announced when it changes, without taking focus.
+    el('div', { class: 'lead', 'aria-live': 'polite' }, leadDot, headline), subline,
     repairPanel.node, grid, errorPanel, connectPanel.node, eraPanel, folderCard.node, accountsCard,
     chips.node, footer);
 

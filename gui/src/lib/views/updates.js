@@ -48,7 +48,11 @@ export function renderUpdates(ctx) {
   const actions = el('div', { class: 'up-actions' });
 
   const barFill = el('div', { class: 'up-bar-fill' });
-  const bar = el('div', { class: 'up-bar' }, barFill);
+  // The bar's own figure for assistive technology; the stage line beside it
+  // is what the status region announces.
+  const bar = el('div', {
+    class: 'up-bar', role: 'progressbar', 'aria-label': 'Update progress', 'aria-valuemin': 0, 'aria-valuemax': 100,
+  }, barFill);
   const stageLabel = el('p', { class: 'up-stage' });
   const bytesLine = el('p', { class: 'up-bytes mono muted', hidden: true });
   const progress = el('div', { class: 'up-progress', role: 'status', hidden: true }, bar, stageLabel, bytesLine);
@@ -68,8 +72,11 @@ export function renderUpdates(ctx) {
       el('span', { text: 'The companion checks for updates on its own every few hours — you usually won’t need this page.' })),
     addon);
 
-  function setBar(widthPct) {
-    barFill.style.transform = `scaleX(${Math.max(0, Math.min(100, widthPct)) / 100})`;
+  function setBar(widthPct, { known = true } = {}) {
+    const pct = Math.max(0, Math.min(100, widthPct));
+    barFill.style.transform = `scaleX(${pct / 100})`;
+    if (known) bar.setAttribute('aria-valuenow', String(Math.round(pct)));
+    else bar.removeAttribute('aria-valuenow');  // an unknown size reads as busy, not as a figure
   }
 
   function showStage(key) {
@@ -85,7 +92,7 @@ export function renderUpdates(ctx) {
     progress.hidden = false;
     if (state.indeterminate) {
       bar.classList.add('indeterminate');
-      setBar(STAGES.downloading.width);
+      setBar(STAGES.downloading.width, { known: false });
       stageLabel.textContent = STAGES.downloading.label;
       bytesLine.textContent = `${state.loadedText} downloaded`;
     } else {

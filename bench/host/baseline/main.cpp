@@ -1,14 +1,65 @@
 // The baseline for the host's benchmarks: the smallest program of the same
-// kind, a tray icon and a hidden web view loading a one-file page, with no
-// single instance, no channel and no page policy.
+// kind doing the least comparable work. A tray icon and a hidden window
+// holding a web view, started with the host's own engine flags, whose page
+// reads status.json and config.json of the data folder through a web channel
+// every 5 s and parses them. No single instance, no page policy, no scheme,
+// no command table: what is left over in the host's figures is the host.
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <QWidget>
+
+#include "shell/web_engine_setup.h"
+
+namespace {
+
+// The channel object: one call, a file of the data folder as text.
+class Files : public QObject {
+    Q_OBJECT
+public:
+    explicit Files(QString folder, QObject* parent = nullptr) : QObject(parent), folder_(std::move(folder)) {}
+
+public slots:
+    QString read(const QString& name) {
+        QFile file(folder_ + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll());
+    }
+
+private:
+    QString folder_;
+};
+
+QString resourceText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+const char* kPageScript = R"(
+new QWebChannel(qt.webChannelTransport, (channel) => {
+  const files = channel.objects.files;
+  const parse = (text) => { try { return JSON.parse(text); } catch { return null; } };
+  setInterval(() => {
+    files.read('status.json', (text) => { parse(text); });
+    files.read('config.json', (text) => { parse(text); });
+  }, 5000);
+});
+)";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    qz::shell::keepHiddenPageTimersOnTime();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
@@ -19,9 +70,30 @@ int main(int argc, char** argv) {
     tray.setToolTip(QStringLiteral("baseline"));
     tray.show();
 
-    QWebEngineView view;
-    view.resize(760, 620);
-    view.setHtml(QStringLiteral("<!doctype html><title>baseline</title><p>baseline</p>"),
-                 QUrl(QStringLiteral("https://baseline.invalid/")));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new QWebEngineView(&window);
+    layout->addWidget(view);
+    window.resize(760, 620);
+
+    Files files(qEnvironmentVariable("APPDATA") + QStringLiteral("/Quorvane"));
+    QWebChannel channel;
+    channel.registerObject(QStringLiteral("files"), &files);
+    view->page()->setWebChannel(&channel);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("baseline"));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setSourceCode(resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QString::fromUtf8(kPageScript));
+    view->page()->scripts().insert(script);
+    view->setHtml(QStringLiteral("<!doctype html><title>baseline</title><p>baseline</p>"),
+                  QUrl(QStringLiteral("https://baseline.invalid/")));
+
+    // The benchmark's shown phase starts the baseline with its window on screen.
+    if (qEnvironmentVariableIsSet("QZ_BASELINE_SHOW")) window.show();
     return app.exec();
 }
+
+#include "main.moc"

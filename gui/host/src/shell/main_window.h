@@ -22,6 +22,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Draws the view off screen twice after each hide; see the definition.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWebEngineView* view_;

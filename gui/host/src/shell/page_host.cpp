@@ -17,6 +17,9 @@
 namespace qz::shell {
 namespace {
 
+// The engine's background for a page whose root has a dark colour scheme.
+constexpr QColor kDarkSchemeBase(0x12, 0x12, 0x12);
+
 QString readResource(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -52,6 +55,13 @@ core::Outcome<std::unique_ptr<PageHost>> PageHost::create(const core::ShellConfi
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // The view's base colour is the one the engine uses under a page with a
+    // dark colour scheme, as this page is. Left at the default white, the
+    // engine swaps it for this dark one once the page's style has loaded;
+    // a swap while the window is hidden makes the display compositor draw a
+    // frame that is never presented, and it then wakes 60 times a second
+    // for as long as the window stays hidden. With this base nothing swaps.
+    host->page_->setBackgroundColor(kDarkSchemeBase);
 
     host->webChannel_ = new QWebChannel(host->page_);
     host->webChannel_->registerObject(QStringLiteral("host"), channel);

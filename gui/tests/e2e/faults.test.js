@@ -132,6 +132,7 @@ describe('the data folder', () => {
       const toast = await chooseChannel(app.page, 'dev', /update channel/);
       assert.equal(toast, "Couldn't change the update channel: No space left on device (os error 28)");
       assert.deepEqual(fs.readFileSync(configFile), before, 'config.json is untouched');
+      assert.equal(fs.existsSync(path.join(folder, 'config.json.tmp')), false, 'no part-written file holds the space');
       // A rename needs no space: the poll still reads what the daemon reports.
       fs.renameSync(path.join(folder, 'status-broken.json'), path.join(folder, 'status.json'));
       await waitTone(app.page, 'err', 'a poll on the full disk');
@@ -232,14 +233,9 @@ describe('config.json', () => {
     await waitTone(app.page, 'err', 'a poll with the large config');
     writeStatus(sandbox.dataFolder, HEALTHY());
     await waitTone(app.page, 'ok', 'the next poll');
-    const toast = await chooseChannel(app.page, 'release', /[Uu]pdate channel/);
-    const config = JSON.parse(fs.readFileSync(configFile, 'utf8'));
-    if (toast === 'Update channel: release') {
-      assert.deepEqual(config, { ...huge, channel: 'release' });
-    } else {
-      assert.match(toast, /^Couldn't change the update channel: .*config\.json/);
-      assert.deepEqual(config, huge);
-    }
+    // The whole file is read, merged and written back: nothing is dropped.
+    assert.equal(await chooseChannel(app.page, 'release', /Update channel: release/), 'Update channel: release');
+    assert.deepEqual(JSON.parse(fs.readFileSync(configFile, 'utf8')), { ...huge, channel: 'release' });
     assertRunning(app);
     fs.writeFileSync(configFile, `${JSON.stringify(member, null, 2)}\n`);
   });

@@ -326,7 +326,9 @@ describe('desktop services', () => {
     const watcher = await startTrayWatcher(again);
     const service = await watcher.waitForItem(20000);
     const item = await trayItem(again, service);
-    assert.equal((await item.toolTip()).title, 'Quorvane Zevovevor');
+    // The broken status may have lit the attention state by now on a slow
+    // machine; either tooltip shows the item that registered again is ours.
+    assert.ok(['Quorvane Zevovevor', 'Quorvane Zevovevor — connection lost'].includes((await item.toolTip()).title));
     const menu = await item.menu();
     assert.deepEqual(menu.entries.filter((e) => e.type !== 'separator').map((e) => e.label), ['Open', 'Quit']);
     writeStatus(app.sandbox.dataFolder, HEALTHY());

@@ -330,7 +330,7 @@ describe('desktop services', () => {
     // machine; either tooltip shows the item that registered again is ours.
     assert.ok(['Quorvane Zevovevor', 'Quorvane Zevovevor — connection lost'].includes((await item.toolTip()).title));
     const menu = await item.menu();
-    assert.deepEqual(menu.entries.filter((e) => e.type !== 'separator').map((e) => e.label), ['Open', 'Quit']);
+    assert.deepEqual(menu.entries.filter((e) => e.type !== 'separator').map((e) => e.label), ['Open Quorvane Zevovevor', 'Quit']);
     writeStatus(app.sandbox.dataFolder, HEALTHY());
     await waitTone(app.page, 'ok', 'the next poll');
     assertRunning(app);

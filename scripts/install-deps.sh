@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs everything the build, the app and the tests need on Debian 12:
-# the toolchain and libraries, Qt 6 with its web engine, a virtual display,
-# D-Bus, Chromium for the page tests, minisign and nginx for the update tests,
-# mingw-w64, Wine and NSIS for the Windows cross build, its tests and its
-# installer, and the npm packages of package-lock.json. Safe to run again.
+# the toolchain and libraries, clang with libFuzzer for the fuzzing build,
+# Qt 6 with its web engine, a virtual display, D-Bus, Chromium for the page
+# tests, minisign and nginx for the update tests, makeself for the Linux
+# release installer, mingw-w64, Wine and NSIS for the Windows cross build, its
+# tests and its installer, and the npm packages of
+# package-lock.json. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,10 +14,11 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
+  clang libclang-rt-dev
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
   nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libidn2-dev libgtest-dev
   xvfb xauth dbus dbus-x11 x11-utils xdotool wmctrl openbox imagemagick
-  chromium minisign nginx-light openssl
+  chromium minisign nginx-light openssl makeself
   python3
   g++-mingw-w64-x86-64-posix googletest wine64 nsis
 )

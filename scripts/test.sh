@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the development bundle and runs every
-# test headless: C++ core tests, pure page modules, the page in Chromium, and
-# the real host end to end under a virtual display with a private D-Bus.
+# test headless: C++ core tests, a short fuzzing run, pure page modules (with
+# their properties), the page in Chromium, and the real host end to end under
+# a virtual display with a private D-Bus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,11 @@ echo "==> C++ tests"
 
 echo "==> Windows: cross build and tests under Wine"
 ./scripts/test-windows.sh || status=1
+
+# The host's readers of outside input under libFuzzer, a few seconds each,
+# starting from (and so replaying) their checked-in corpus.
+echo "==> fuzzing the host's input readers"
+./scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}" host || status=1
 
 echo "==> page module tests"
 node --test gui/tests/unit/ || status=1

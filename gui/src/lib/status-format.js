@@ -29,8 +29,15 @@ function staleAfterFrom(opts) {
   return isTime(staleAfterSec) ? staleAfterSec : DEFAULT_STALE_AFTER_SEC;
 }
 
+/**
+ * A field shown as text. status.json is outside input: an object or a list
+ * where a text belongs shows as its JSON, since String() of a parsed object
+ * with its own `toString` key throws and would stop the poll.
+ */
 function text(value) {
-  return typeof value === 'string' ? value : String(value);
+  if (typeof value === 'string') return value;
+  if (value !== null && typeof value === 'object') return JSON.stringify(value);
+  return String(value);
 }
 
 /** The label of an add-on module; an unknown module shows under its own name. */
@@ -57,7 +64,9 @@ export function relativeTime(seconds) {
     }
   }
   const n = Math.floor(s / length);
-  return `${n} ${unit}${n === 1 ? '' : 's'} ago`;
+  // Digits even for a count past 2^53 (a time field far outside any clock).
+  const digits = Number.isSafeInteger(n) ? String(n) : BigInt(n).toString();
+  return `${digits} ${unit}${n === 1 ? '' : 's'} ago`;
 }
 
 const EVENTS_FORMAT = new Intl.NumberFormat('en-US');

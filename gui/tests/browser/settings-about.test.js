@@ -154,7 +154,7 @@ describe('the Settings view', () => {
     }
   });
 
-  test('the update channel is written and toasted, even when the write fails', async () => {
+  test('the update channel is written and toasted; a failed write says so and keeps the saved choice marked', async () => {
     const view = await openView(harness, 'settings', { config: { ...CONFIG, channel: undefined } });
     try {
       const { page } = view;
@@ -169,8 +169,11 @@ describe('the Settings view', () => {
       await page.evaluate(() => { globalThis.__scenario.writeError = 'Read-only file system (os error 30)'; });
       await page.click('.seg-btn:has-text("release")');
       await waitToasts(page, 2);
-      assert.deepEqual(await toasts(page), [['ok', 'Update channel: dev'], ['ok', 'Update channel: release']]);
-      assert.deepEqual(await page.$$eval('.seg-btn', (b) => b.map((x) => [x.textContent, x.getAttribute('aria-pressed')])), [['release', 'true'], ['dev', 'false']]);
+      assert.deepEqual(await toasts(page), [
+        ['ok', 'Update channel: dev'],
+        ['err', "Couldn't change the update channel: Read-only file system (os error 30)"],
+      ]);
+      assert.deepEqual(await page.$$eval('.seg-btn', (b) => b.map((x) => [x.textContent, x.getAttribute('aria-pressed')])), [['release', 'false'], ['dev', 'true']]);
       assert.equal((await scenarioValue(page, 'config')).channel, 'dev', 'the failed write left the file alone');
     } finally {
       await view.close();

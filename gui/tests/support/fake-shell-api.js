@@ -56,7 +56,7 @@ export function createFakeShellApi(options = {}) {
     'window|title', 'window|is_visible', 'window|is_focused', 'window|is_minimized', 'window|is_maximized',
     'window|inner_size', 'window|outer_size', 'window|scale_factor',
     'notification|is_permission_granted', 'notification|request_permission', 'notification|notify',
-    'updater|check', 'updater|download_and_install',
+    'updater|check', 'updater|download', 'updater|install', 'updater|download_and_install',
   ];
 
   const handlers = Object.assign({}, options.handlers || {});

@@ -10,6 +10,7 @@ import {
   parsePairOutput,
   wowSelectionLists,
 } from '../../src/lib/daemon-client.js';
+import { plainWalk } from '../support/plain-walk.js';
 
 describe('buildArgs', () => {
   const vectors = [
@@ -88,40 +89,6 @@ describe('parseJsonObjects', () => {
   }
 });
 
-// The walk exactly as documented, one character at a time, with no
-// shortcuts: the scanner must find the same values on any output.
-function referenceWalk(text) {
-  const values = [];
-  let depth = 0;
-  let inString = false;
-  let escaped = false;
-  let start = -1;
-  for (let i = 0; i < text.length; i += 1) {
-    const ch = text[i];
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (ch === '\\') escaped = true;
-      else if (ch === '"') inString = false;
-    } else if (ch === '"') {
-      inString = true;
-    } else if (ch === '{' || ch === '[') {
-      if (depth === 0) start = i;
-      depth += 1;
-    } else if ((ch === '}' || ch === ']') && depth > 0) {
-      depth -= 1;
-      if (depth === 0) {
-        try {
-          values.push(JSON.parse(text.slice(start, i + 1)));
-        } catch {
-          // dropped
-        }
-        start = -1;
-      }
-    }
-  }
-  return values;
-}
-
 function seededRandom(seed) {
   let state = seed >>> 0;
   return () => {
@@ -165,7 +132,7 @@ test('parseJsonObjects agrees with the plain walk on generated output', () => {
   const random = seededRandom(20260101);
   for (let round = 0; round < 3000; round += 1) {
     const text = randomOutput(random);
-    assert.deepEqual(parseJsonObjects(text), referenceWalk(text), JSON.stringify(text));
+    assert.deepEqual(parseJsonObjects(text), plainWalk(text), JSON.stringify(text));
   }
 });
 

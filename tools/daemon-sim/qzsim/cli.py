@@ -1,4 +1,5 @@
 """Command line: one subcommand and its options, then the scenario's faults."""
+import subprocess
 import sys
 
 from . import addons, pairing, sandbox, scenario, setup_commands, supervise
@@ -62,6 +63,22 @@ def apply_fault(name, knobs):
         return 0
     if fault == "fail":
         return fail(str(knobs.get("failMessage")), int(knobs.get("failExitCode", 1)))
+    if fault == "flood":
+        # Log text far beyond any real run's, then the ordinary output.
+        line = b"[debug] " + b"." * 119 + b"\n"
+        left = int(knobs.get("floodBytes") or 0)
+        block = line * 512
+        while left > 0:
+            chunk = block[:left]
+            sys.stdout.buffer.write(chunk)
+            left -= len(chunk)
+        sys.stdout.buffer.flush()
+    if fault == "leak-output":
+        # A helper that inherits standard output and error and outlives the
+        # run, as a daemon that starts a background process carelessly would:
+        # the run ends, its output stays open.
+        subprocess.Popen([sys.executable, "-c", f"import time; time.sleep({float(knobs.get('leakSeconds') or 0)})"],
+                         stdin=subprocess.DEVNULL, start_new_session=True)
     if fault == "non-utf8":
         # A log line in a legacy code page before the ordinary output.
         sys.stdout.buffer.write(b"[info] reading account \xff\xfe\xe9t\xe9\n")

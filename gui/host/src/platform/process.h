@@ -48,6 +48,11 @@ private:
 // of the stream, or -1 on a read error.
 long long readSome(OwnedHandle& handle, char* buffer, std::size_t size);
 
+// As readSome, but waits at most `timeoutMs` for something to arrive:
+// kReadTimedOut when nothing did (the stream is still open).
+inline constexpr long long kReadTimedOut = -2;
+long long readSomeWithin(OwnedHandle& handle, char* buffer, std::size_t size, int timeoutMs);
+
 // Writes every byte; false on the first failure.
 bool writeAll(OwnedHandle& handle, std::string_view bytes);
 
@@ -73,6 +78,9 @@ struct LaunchRequest {
     Stdio in = Stdio::null();
     Stdio out = Stdio::null();
     Stdio err = Stdio::null();
+    // Starts the child in a session of its own (POSIX), so that it outlives
+    // the host and whatever terminal or session the host belonged to.
+    bool ownSession = false;
 };
 
 struct ExitStatus {

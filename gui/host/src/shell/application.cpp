@@ -23,6 +23,7 @@
 #include "shell/shell_commands.h"
 #include "shell/single_instance.h"
 #include "shell/tray.h"
+#include "shell/updater_facility.h"
 #include "shell/web_engine_setup.h"
 
 namespace qz::shell {
@@ -113,6 +114,11 @@ int runApplication(int argc, char** argv) {
         return fatal(text);
     }
     ShellCalls shellCalls(*config, &window, &notifications, &channel);
+    // The updater leaves as the tray's Quit does once its installer runs.
+    auto fullQuitRoutine = std::make_shared<std::function<void()>>();
+    registerUpdaterFacility(shellCalls, *config, channel.eventSender(), [fullQuitRoutine] {
+        if (*fullQuitRoutine) (*fullQuitRoutine)();
+    });
     router.setShellCalls(&shellCalls);
 
     // 3. The window, hidden and unfocused, loading the page.
@@ -141,6 +147,7 @@ int runApplication(int argc, char** argv) {
         };
         fullQuit(flags, steps);
     };
+    *fullQuitRoutine = actions.fullQuit;
     auto created = Tray::create(QString::fromStdString(config->productName), windowIcon, actions);
     if (!created.ok()) return fatal(created.error());
     tray = std::move(created.value());

@@ -44,7 +44,33 @@ if (!globalThis.quorvaneShell) {
     call.resolve(value);
   };
 
+  // Download progress of the updater, delivered to the listener of the
+  // download that asked for it (by the id the page chose) and to no one else.
+  const UPDATER_DOWNLOAD_EVENT = 'updater://download';
+  const downloadListeners = new Map(); // download id -> onEvent
+  let nextDownloadId = 1;
+
+  const onUpdaterDownload = (payload) => {
+    const onProgress = payload && downloadListeners.get(payload.id);
+    if (!onProgress) return;
+    const event = { event: payload.event };
+    if (payload.data !== undefined) event.data = payload.data;
+    try {
+      onProgress(event);
+    } catch (err) {
+      // A failing progress listener never stops the download.
+    }
+  };
+
   const onEvent = (name, payloadJson) => {
+    if (name === UPDATER_DOWNLOAD_EVENT) {
+      try {
+        onUpdaterDownload(JSON.parse(payloadJson));
+      } catch (err) {
+        // not ours to report
+      }
+      return;
+    }
     const handlers = listeners.get(name);
     if (!handlers) return;
     let payload = null;
@@ -94,6 +120,28 @@ if (!globalThis.quorvaneShell) {
     });
   };
 
+  // Runs an updater call that downloads, with `onEvent` (optional) receiving
+  // its Started / Progress / Finished events.
+  const withDownloadEvents = (command, version, onEvent) => {
+    if (typeof onEvent !== 'function') return send(command, { version }).then(() => undefined);
+    const id = nextDownloadId++;
+    downloadListeners.set(id, onEvent);
+    const done = () => { downloadListeners.delete(id); };
+    return send(command, { version, events: id }).then(() => { done(); }, (err) => { done(); throw err; });
+  };
+
+  // The update a check offers: what it is, and its operations.
+  const updateFrom = (offer) => Object.freeze({
+    version: offer.version,
+    currentVersion: offer.currentVersion,
+    body: offer.body,
+    notes: offer.notes,
+    date: offer.date,
+    download: (onEvent) => withDownloadEvents('updater|download', offer.version, onEvent),
+    install: () => send('updater|install', { version: offer.version }).then(() => undefined),
+    downloadAndInstall: (onEvent) => withDownloadEvents('updater|download_and_install', offer.version, onEvent),
+  });
+
   const api = {
     core: { invoke: (command, args) => send(command, args) },
     event: {
@@ -118,6 +166,9 @@ if (!globalThis.quorvaneShell) {
         const o = typeof options === 'string' ? { title: options } : (options || {});
         return send('notification|notify', { title: toText(o.title ?? ''), body: toText(o.body ?? '') }).then(() => undefined);
       },
+    },
+    updater: {
+      check: () => send('updater|check').then((offer) => (offer ? updateFrom(offer) : null)),
     },
   };
 

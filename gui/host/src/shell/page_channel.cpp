@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include "core/commands/command_table.h"
+
 namespace qz::shell {
 
 PageChannel::PageChannel(Router router, QObject* parent)
@@ -21,9 +23,7 @@ void PageChannel::post(const std::shared_ptr<Liveness>& live, const std::functio
 }
 
 void PageChannel::invoke(int id, const QString& command, const QString& argsJson) {
-    const std::string text = argsJson.toStdString();
-    core::Json args = core::Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (args.is_discarded()) args = core::Json::object();
+    const core::Json args = core::argsFromText(argsJson.toStdString());
 
     core::Reply answer = [live = live_, id](core::CommandResult result) {
         // Error texts and results may come from any thread; the signal is

@@ -77,6 +77,10 @@ ShellCalls::ShellCalls(const core::ShellConfig& config, QWidget* window, Desktop
 }
 
 bool ShellCalls::handle(const std::string& name, const Json& args, const core::Reply& reply) const {
+    if (auto async = asyncCalls_.find(name); async != asyncCalls_.end()) {
+        async->second(args, reply);
+        return true;
+    }
     auto it = calls_.find(name);
     if (it == calls_.end()) return false;
     reply(it->second(args));

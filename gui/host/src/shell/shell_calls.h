@@ -25,9 +25,15 @@ public:
     // False when the shell has no such call.
     bool handle(const std::string& name, const core::Json& args, const core::Reply& reply) const;
 
+    // A facility's call that answers through `reply` when it is done (from
+    // any thread), such as the updater's.
+    using AsyncCall = std::function<void(const core::Json& args, const core::Reply& reply)>;
+    void addAsync(const std::string& name, AsyncCall call) { asyncCalls_[name] = std::move(call); }
+
 private:
     using Call = std::function<core::CommandResult(const core::Json& args)>;
     std::map<std::string, Call, std::less<>> calls_;
+    std::map<std::string, AsyncCall, std::less<>> asyncCalls_;
 };
 
 }  // namespace qz::shell

@@ -29,9 +29,9 @@ std::string runStandin(const fs::path& program, const std::vector<std::string>& 
     auto child = qz::platform::launch(request);
     EXPECT_TRUE(child.ok()) << child.error();
     if (!child.ok()) return {};
-    const auto output = qz::core::drainOutput(child.value());
-    EXPECT_TRUE(child.value().wait().success()) << output.err;
-    return output.out;
+    const auto run = qz::core::finishRun(child.value());
+    EXPECT_TRUE(run.status.success()) << run.output.err;
+    return run.output.out;
 }
 
 TEST(ProcessLaunch, AwkwardArgumentsRoundTripThroughTheChildsOwnParsing) {

@@ -137,9 +137,15 @@ export function renderSettings(ctx) {
         class: `seg-btn${channel === current ? ' on' : ''}`,
         'aria-pressed': String(channel === current),
         text: channel,
-        onclick: () => {
-          // The choice is shown and confirmed even when the write fails.
-          bridge.writeConfig({ channel }).catch(() => {});
+        onclick: async () => {
+          // A write that fails (a full or read-only disk, an unreadable
+          // config.json) is said so, and the saved choice stays marked.
+          try {
+            await bridge.writeConfig({ channel });
+          } catch (error) {
+            ctx.toast(`Couldn't change the update channel: ${errorText(error)}`, 'err');
+            return;
+          }
           for (const other of buttons) {
             const on = other === buttons[CHANNELS.indexOf(channel)];
             other.classList.toggle('on', on);

@@ -140,11 +140,12 @@ export async function startApp({ sandbox = makeSandbox(), env = {}, withPage = t
   const bus = await startPrivateBus();
   const client = bus.connect();
   const tray = await startTrayWatcher(client);
-  const notifications = await startNotificationServer(bus.connect());
+  const notificationsBus = bus.connect();
+  const notifications = await startNotificationServer(notificationsBus);
   const debugPort = withPage ? await freePort() : undefined;
   const host = launchHost(sandbox, bus.address, { debugPort, env, binary });
 
-  const app = { sandbox, bus, client, tray, notifications, host, debugPort, browser: null, page: null };
+  const app = { sandbox, bus, client, tray, notifications, notificationsBus, host, debugPort, browser: null, page: null };
   app.stop = async () => {
     if (app.browser) await app.browser.close().catch(() => {});
     if (host.child.exitCode === null && host.child.signalCode === null) {

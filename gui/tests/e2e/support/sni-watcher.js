@@ -43,9 +43,11 @@ Watcher.configureMembers({
 
 export async function startTrayWatcher(bus) {
   const watcher = new Watcher();
+  // The object is there before the name is taken, as with a desktop's own
+  // watcher: a tray icon that hears of the name calls it at once.
+  bus.export('/StatusNotifierWatcher', watcher);
   await bus.requestName('org.kde.StatusNotifierWatcher', 0);
   await bus.requestName('org.kde.StatusNotifierHost-tests', 0);
-  bus.export('/StatusNotifierWatcher', watcher);
   return {
     watcher,
     // Resolves with the bus name of the first registered tray item.

@@ -47,6 +47,27 @@ std::optional<std::string> checkType(const Json& v, ArgType type) {
     return std::nullopt;
 }
 
+// The deepest nesting of objects and lists in a JSON text, strings skipped.
+// Exact for valid JSON, which is all the parser accepts.
+size_t nestingDepth(std::string_view text) {
+    size_t depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 const std::vector<CommandSpec>& commandTable() {
@@ -79,6 +100,13 @@ const CommandSpec* findCommand(std::string_view name) {
     const auto& table = commandTable();
     auto it = std::find_if(table.begin(), table.end(), [&](const CommandSpec& s) { return s.name == name; });
     return it == table.end() ? nullptr : &*it;
+}
+
+Json argsFromText(std::string_view text) {
+    if (nestingDepth(text) > kMaxArgsNesting) return Json::object();
+    Json args = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (args.is_discarded()) return Json::object();
+    return args;
 }
 
 std::optional<std::string> decodeArgs(const CommandSpec& spec, const Json& args) {

@@ -52,6 +52,16 @@ const std::vector<CommandSpec>& commandTable();
 // Exact, case-sensitive lookup; nullptr for an unknown name.
 const CommandSpec* findCommand(std::string_view name);
 
+// The page's argument text as JSON, as the page channel hands it over. Text
+// that is not JSON counts as an empty object, so the declared keys are then
+// reported missing; any other value is checked as it stands. So does text
+// nested deeper than kMaxArgsNesting: no command's arguments come near it,
+// and copying or printing a JSON value recurses once per level, so a page
+// call nested a hundred thousand levels deep would overflow the stack of the
+// thread that carries it.
+inline constexpr size_t kMaxArgsNesting = 64;
+Json argsFromText(std::string_view text);
+
 // Checks `args` (the page's argument object) against the declared keys.
 // Returns the error text the page sees, or nullopt when every declared key is
 // present with the right type. Undeclared keys are ignored.

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "core/daemon/child_output.h"
 #include "core/daemon/daemon_lines.h"
 #include "core/daemon/daemon_path.h"
 
@@ -21,12 +22,19 @@ void runPairWorker(platform::ChildProcess child,
     const auto emit = [&](const std::string& event, const Json& payload) {
         if (emitEvent) emitEvent(event, payload);
     };
+    // The exit is awaited beside the reading, so output a left-behind process
+    // holds open past the exit cannot keep pair://done from coming.
+    ChildExitClock clock;
+    std::thread waiter([&] {
+        child.wait();
+        clock.markExited();
+    });
     {
         platform::OwnedHandle pipe = std::move(child.stdoutPipe());
         PairLineReader reader([&](const std::string& line) { emit(kPairLineEvent, line); });
         char buffer[8192];
         for (;;) {
-            const long long n = platform::readSome(pipe, buffer, sizeof buffer);
+            const long long n = readChildOutput(pipe, buffer, sizeof buffer, clock);
             if (n < 0) break;  // a read error ends the stream; a partial line is dropped
             if (n == 0) {
                 reader.finish();
@@ -34,8 +42,8 @@ void runPairWorker(platform::ChildProcess child,
             }
             if (!reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
         }
-    }  // the read end closes here, before the wait
-    child.wait();
+    }  // the read end closes here
+    waiter.join();
     emit(kPairDoneEvent, nullptr);
 }
 

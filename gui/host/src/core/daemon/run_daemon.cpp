@@ -2,16 +2,17 @@
 
 #include <thread>
 
+#include "core/daemon/child_output.h"
 #include "core/daemon/daemon_path.h"
 #include "core/text.h"
 
 namespace qz::core {
 namespace {
 
-void readToEnd(platform::OwnedHandle& pipe, std::string& into) {
+void readToEnd(platform::OwnedHandle& pipe, std::string& into, const ChildExitClock& clock) {
     if (!pipe.valid()) return;
     char buffer[65536];
-    for (long long n; (n = platform::readSome(pipe, buffer, sizeof buffer)) > 0;) {
+    for (long long n; (n = readChildOutput(pipe, buffer, sizeof buffer, clock)) > 0;) {
         into.append(buffer, static_cast<std::size_t>(n));
     }
     pipe.close();
@@ -19,14 +20,18 @@ void readToEnd(platform::OwnedHandle& pipe, std::string& into) {
 
 }  // namespace
 
-CapturedOutput drainOutput(platform::ChildProcess& child) {
-    CapturedOutput captured;
-    // Standard error on its own thread, so a child that fills one pipe while
-    // the host reads the other can never stall.
-    std::thread errReader([&] { readToEnd(child.stderrPipe(), captured.err); });
-    readToEnd(child.stdoutPipe(), captured.out);
+FinishedRun finishRun(platform::ChildProcess& child) {
+    FinishedRun run;
+    ChildExitClock clock;
+    // Each pipe on its own thread, so a child that fills one pipe while the
+    // host reads the other can never stall; the exit is awaited meanwhile.
+    std::thread outReader([&] { readToEnd(child.stdoutPipe(), run.output.out, clock); });
+    std::thread errReader([&] { readToEnd(child.stderrPipe(), run.output.err, clock); });
+    run.status = child.wait();
+    clock.markExited();
+    outReader.join();
     errReader.join();
-    return captured;
+    return run;
 }
 
 CommandResult runDaemon(const HostServices& services, const std::vector<std::string>& args) {
@@ -42,10 +47,9 @@ CommandResult runDaemon(const HostServices& services, const std::vector<std::str
     auto launched = platform::launch(request);
     if (!launched.ok()) return CommandResult::failure("failed to launch daemon: " + launched.error());
 
-    const CapturedOutput captured = drainOutput(launched.value());
-    const platform::ExitStatus status = launched.value().wait();
-    if (captured.out.empty() && !status.success()) return CommandResult::failure(lossyUtf8(captured.err));
-    return CommandResult::success(lossyUtf8(captured.out));
+    const FinishedRun run = finishRun(launched.value());
+    if (run.output.out.empty() && !run.status.success()) return CommandResult::failure(lossyUtf8(run.output.err));
+    return CommandResult::success(lossyUtf8(run.output.out));
 }
 
 }  // namespace qz::core

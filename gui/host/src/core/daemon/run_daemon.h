@@ -17,11 +17,20 @@ struct CapturedOutput {
     std::string err;
 };
 
-// Reads the child's output and error pipes concurrently, each to its end.
-CapturedOutput drainOutput(platform::ChildProcess& child);
+struct FinishedRun {
+    CapturedOutput output;
+    platform::ExitStatus status;
+};
+
+// Reads the child's output and error pipes concurrently while waiting for its
+// exit, with no time limit. Each pipe is read to its end, or until the child
+// has been gone for kOutputAfterExit (a process it left behind may hold the
+// pipes open): what arrived by then is the output.
+FinishedRun finishRun(platform::ChildProcess& child);
 
 // Starts the daemon with `args` (standard input from the null device), reads
-// both pipes, waits for the exit with no time limit. Resolves with the
+// both pipes, waits for the exit with no time limit (output held open past the
+// exit is cut off as finishRun says). Resolves with the
 // standard output, decoded as lossy UTF-8 and untrimmed; rejects with the
 // standard error text only when the output is empty and the exit code is not
 // 0. Launch failures: "cannot resolve daemon resource: {error}",

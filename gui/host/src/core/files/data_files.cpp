@@ -1,5 +1,7 @@
 #include "core/files/data_files.h"
 
+#include <filesystem>
+
 #include "core/text.h"
 #include "core/files/text_files.h"
 #include "platform/file_io.h"
@@ -29,7 +31,13 @@ CommandResult writeConfig(std::string_view json, const EnvReader& readEnv) {
     if (!created.ok()) return CommandResult::failure(created.error().text);
     const auto temp = folder.value() / pathFromUtf8(kConfigTempFile);
     const auto written = platform::writeWholeFile(temp, json, platform::Durability::Flushed);
-    if (!written.ok()) return CommandResult::failure(written.error().text);
+    if (!written.ok()) {
+        // A part written to a full disk would keep holding the space the
+        // member needs to free; config.json itself is untouched.
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return CommandResult::failure(written.error().text);
+    }
     const auto replaced = platform::replaceFile(temp, folder.value() / pathFromUtf8(kConfigFile));
     if (!replaced.ok()) return CommandResult::failure(replaced.error().text);
     return CommandResult::success(nullptr);

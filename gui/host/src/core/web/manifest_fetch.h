@@ -4,11 +4,9 @@
 #include <string>
 
 #include "core/outcome.h"
+#include "core/web/http_client.h"
 
 namespace qz::core {
-
-// "QuorvaneZevovevor/{version}", the version of this build.
-std::string userAgent();
 
 // Fetches `url` with a client made for this call alone: user agent
 // userAgent(), `Cache-Control: no-store`, certificates checked

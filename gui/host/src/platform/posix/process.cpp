@@ -3,6 +3,7 @@
 #include "platform/io_error.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -45,6 +46,15 @@ long long readSome(OwnedHandle& handle, char* buffer, std::size_t size) {
         if (n < 0 && errno == EINTR) continue;
         return n;
     }
+}
+
+long long readSomeWithin(OwnedHandle& handle, char* buffer, std::size_t size, int timeoutMs) {
+    pollfd watched{handle.native(), POLLIN, 0};
+    const int ready = ::poll(&watched, 1, timeoutMs);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return kReadTimedOut;
+    if (ready < 0) return -1;
+    // Readable, at its end (POLLHUP) or failed: read says which.
+    return readSome(handle, buffer, size);
 }
 
 bool writeAll(OwnedHandle& handle, std::string_view bytes) {
@@ -214,7 +224,9 @@ Outcome<ChildProcess> launch(const LaunchRequest& request) {
     sigdelset(&all, SIGSTOP);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (request.ownSession) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attr, flags);
 
     const std::string program = request.program.string();
     std::vector<char*> argv;

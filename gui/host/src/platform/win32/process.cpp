@@ -152,6 +152,21 @@ long long readSome(OwnedHandle& handle, char* buffer, std::size_t size) {
     return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
+long long readSomeWithin(OwnedHandle& handle, char* buffer, std::size_t size, int timeoutMs) {
+    // Anonymous pipes have no overlapped reads: look into the pipe until
+    // something is there, its writer is gone, or the time is up.
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(handle.native(), nullptr, 0, nullptr, &available, nullptr)) {
+            return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+        }
+        if (available > 0) return readSome(handle, buffer, std::min<std::size_t>(size, available));
+        if (GetTickCount64() >= deadline) return kReadTimedOut;
+        Sleep(10);
+    }
+}
+
 bool writeAll(OwnedHandle& handle, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD wrote = 0;

@@ -67,6 +67,26 @@ TEST(CommandTable, ArgumentDecoding) {
     }
 }
 
+TEST(CommandTable, ArgumentTextNestedTooDeeplyCountsAsNotJson) {
+    const auto nested = [](size_t levels) {
+        return R"({"args":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
+    // 64 levels (the object and 63 lists) read as they stand; one more, or a
+    // hundred thousand, read as an empty object, so run_daemon reports its
+    // argument missing instead of the router copying the value recursively.
+    EXPECT_EQ(qz::core::argsFromText(nested(64)), Json::parse(nested(64)));
+    const auto* spec = qz::core::findCommand("run_daemon");
+    for (size_t levels : {65, 100000}) {
+        const Json args = qz::core::argsFromText(nested(levels));
+        EXPECT_EQ(args, Json::object()) << levels;
+        EXPECT_EQ(qz::core::decodeArgs(*spec, args), "command run_daemon missing required key args");
+    }
+    // Brackets inside a text do not count as nesting.
+    const std::string text = R"({"json":")" + std::string(1000, '[') + R"("})";
+    EXPECT_EQ(qz::core::argsFromText(text).at("json").get<std::string>().size(), 1000u);
+    EXPECT_EQ(qz::core::argsFromText("{not json"), Json::object());
+}
+
 TEST(Dispatcher, UnknownOrUnregisteredNamesAreNotHandled) {
     Dispatcher d;
     bool called = false;

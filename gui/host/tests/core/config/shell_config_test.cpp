@@ -7,6 +7,7 @@
 
 #include "core/build_info.h"
 #include "core/config/shell_config.h"
+#include "core/updater/minisign.h"
 #include "core/web/manifest_fetch.h"
 #include "core/web/manifest_url.h"
 
@@ -42,6 +43,9 @@ TEST(ShellConfig, CarriesTheIdentityWindowAndPolicy) {
     EXPECT_EQ(endpoint.substr(endpoint.size() - 19), "/update/latest.json") << endpoint;
     // The page's manifest fetch asks the same address as the updater.
     EXPECT_EQ(std::string(qz::core::kManifestUrl), endpoint);
+    // The updater's key is a real minisign public key.
+    const auto key = qz::core::updater::parseUpdaterPublicKey(c.updaterPubkey);
+    EXPECT_TRUE(key.ok()) << c.updaterPubkey;
 }
 
 TEST(ShellConfig, GrantsOnlyTheListedShellCallsToTheMainWindow) {
@@ -52,6 +56,9 @@ TEST(ShellConfig, GrantsOnlyTheListedShellCallsToTheMainWindow) {
         {"main", "event|listen", true},
         {"main", "notification|notify", true},
         {"main", "updater|check", true},
+        {"main", "updater|download", true},
+        {"main", "updater|install", true},
+        {"main", "updater|download_and_install", true},
         {"main", "window|is_visible", true},
         {"main", "window|show", false},
         {"main", "window|set_focus", false},

@@ -151,6 +151,16 @@ TEST_F(RunPair, AChildThatExitsAtOnceYieldsOnlyDone) {
     expectDoneOnceAtTheEnd(events);
 }
 
+TEST_F(RunPair, DoneFollowsTheExitEvenWhenAHelperHoldsTheOutputOpen) {
+    scenario({{"faults", {{"pair", "leak-output"}}}, {"leakSeconds", 30}, {"pairDelaySeconds", 0}});
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(qz::core::runPair(services_, std::nullopt).ok);
+    const auto events = events_.waitForDone();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    expectDoneOnceAtTheEnd(events);
+    EXPECT_EQ(json::parse(lineTexts(events).back()).value("event", ""), "paired");
+}
+
 TEST_F(RunPair, AnswersBeforeThePairingEnds) {
     // The member takes their time: run_pair must not wait for them.
     scenario({{"scripted", {{"pair", {{"stdout", {"{\"event\":\"pairing_started\",\"code\":\"X\"}\n", "done\n"}},

@@ -2,6 +2,7 @@
 
 #include "core/commands/dispatcher.h"
 #include "core/commands/command_handlers.h"
+#include "core/daemon/child_output.h"
 #include "core/daemon/run_daemon.h"
 #include "support/daemon_sim_fixture.h"
 
@@ -92,6 +93,29 @@ TEST_F(RunDaemon, DrainsBothPipesTogether) {
     const CommandResult r = runDaemon(services_, {"status"});
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.value.get<std::string>().size(), big.size() + 4);
+}
+
+TEST_F(RunDaemon, OutputHeldOpenPastTheExitIsCutOffAfterTheGrace) {
+    // The daemon exits at once but leaves a helper holding its output open
+    // for a minute: the run answers with what was printed, shortly after the
+    // exit, instead of waiting for the helper.
+    scenario({{"faults", {{"retirement-status", "leak-output"}}}, {"leakSeconds", 30}});
+    const auto started = std::chrono::steady_clock::now();
+    const CommandResult r = runDaemon(services_, {"retirement-status"});
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, "{\"state\":\"unpaired\",\"profiles\":{}}\n");
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_GE(took, qz::core::kOutputAfterExit);
+}
+
+TEST_F(RunDaemon, OutputThatKeepsComingAfterAQuietSpellIsAllRead) {
+    // A child still running may be quiet for longer than the grace: only an
+    // exited child's output is cut off.
+    scenario({{"scripted", {{"status", {{"stdout", {"first\n", "second\n"}}, {"pauseMs", 2600}}}}}});
+    const CommandResult r = runDaemon(services_, {"status"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, "first\nsecond\n");
 }
 
 TEST_F(RunDaemon, NoArgumentsStartsTheDaemonBare) {

@@ -3,6 +3,7 @@
 #include "core/commands/command_handlers.h"
 #include "core/files/data_files.h"
 #include "core/files/log_files.h"
+#include "core/setup/setup_evidence.h"
 #include "core/text.h"
 #include "support/file_test_support.h"
 
@@ -208,4 +209,28 @@ TEST_F(DataFolderTest, CommandsAreRegisteredAndDecodeTheirArguments) {
     expectError(call("open_folder", {{"path", ""}}), "no parent folder");
     EXPECT_TRUE(call("save_diagnostics_to_desktop", {{"filename", 1}, {"contents", ""}}).error.starts_with(
         "invalid args `filename` for command `save_diagnostics_to_desktop`"));
+}
+
+TEST_F(DataFolderTest, AStatusFileTornAnywhereReadsAsItsBytesOrTheUtf8ErrorAndNeverShowsSetUp) {
+    // A status.json cut at every byte, as a daemon that wrote it in place
+    // (not through its temporary file) could leave it. The reader hands over
+    // exactly the bytes that are there, or refuses a cut inside a character;
+    // the boot-hide watcher never takes a torn file for a set-up install.
+    makeData();
+    const std::string whole =
+        "{\"daemonVersion\":\"1.4.2\",\"updatedAt\":1800000000,\"connected\":false,"
+        "\"lastError\":\"Gilde nicht erreichbar \xE2\x80\x93 Verbindung \xC3\xBC" "berpr\xC3\xBC" "fen\","
+        "\"profiles\":{\"classic_era\":{\"accounts\":{\"\xF0\x9F\x90\x89\":{\"connected\":true}}}}}";
+    ASSERT_TRUE(qz::core::isValidUtf8(whole));
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        const std::string torn = whole.substr(0, cut);
+        qz::test::writeBytes(data / "status.json", torn);
+        const CommandResult r = qz::core::readStatus();
+        if (qz::core::isValidUtf8(torn)) {
+            expectText(r, torn);
+        } else {
+            expectError(r, "stream did not contain valid UTF-8");
+        }
+        EXPECT_EQ(qz::core::statusShowsSetUp(torn), cut == whole.size()) << cut;
+    }
 }

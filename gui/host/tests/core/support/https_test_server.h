@@ -1,5 +1,5 @@
 #pragma once
-// A real HTTPS server for the manifest tests: Debian's nginx on 127.0.0.1,
+// A real HTTPS server for the manifest and update download tests: Debian's nginx on 127.0.0.1,
 // on free ports, with a certificate from a throw-away test CA that is
 // installed into the system trust store for the life of the server (and
 // removed again). A second server uses a certificate the store does not
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -37,7 +38,9 @@ public:
         return std::nullopt;
     }
 
-    HttpsTestServer() {
+    // `extraLocations`: more nginx `location` blocks for the trusted server,
+    // given the server itself (for its port and URLs).
+    explicit HttpsTestServer(std::function<std::string(const HttpsTestServer&)> extraLocations = {}) {
         char pattern[] = "/tmp/qz-manifest-server-XXXXXX";
         dir_ = ::mkdtemp(pattern);
         trustedPort_ = freePort();
@@ -45,6 +48,7 @@ public:
         makeCertificates();
         installTestCa();
         writeSite();
+        if (extraLocations) extraLocations_ = extraLocations(*this);
         writeConfig();
         start();
     }
@@ -56,12 +60,15 @@ public:
         }
         if (!installedCa_.empty()) {
             std::filesystem::remove(installedCa_);
-            run("update-ca-certificates >/dev/null 2>&1");
+            run("flock /tmp/quorvane-test-trust-store.lock update-ca-certificates >/dev/null 2>&1");
         }
         std::filesystem::remove_all(dir_);
     }
 
     bool running() const { return ready_; }
+    // The folder the trusted server serves; files put there are served at once.
+    std::filesystem::path siteRoot() const { return dir_ / "www"; }
+    int trustedPort() const { return trustedPort_; }
     std::string url(const std::string& path) const {
         return "https://127.0.0.1:" + std::to_string(trustedPort_) + path;
     }
@@ -119,7 +126,7 @@ private:
         installedCa_ = "/usr/local/share/ca-certificates/quorvane-manifest-test-" + std::to_string(::getpid()) + ".crt";
         std::filesystem::copy_file(path("trusted-ca.crt"), installedCa_,
                                    std::filesystem::copy_options::overwrite_existing);
-        run("update-ca-certificates >/dev/null 2>&1");
+        run("flock /tmp/quorvane-test-trust-store.lock update-ca-certificates >/dev/null 2>&1");
     }
 
     void writeSite() {
@@ -144,6 +151,7 @@ private:
              << "    root " << path("www") << ";\n"
              << "    location = /unavailable { return 503; }\n"
              << "    location = /echo-headers { return 200 \"$request_method|$http_user_agent|$http_cache_control\"; }\n"
+             << extraLocations_
              << "    location = /hop/1 { return 302 " << url("/update/latest.json") << "; }\n";
         for (int n = 2; n <= kMaxHops; ++n) {
             conf << "    location = /hop/" << n << " { return 302 " << url("/hop/" + std::to_string(n - 1)) << "; }\n";
@@ -184,6 +192,7 @@ private:
     }
 
     std::filesystem::path dir_;
+    std::string extraLocations_;
     std::string installedCa_;
     int trustedPort_ = 0;
     int untrustedPort_ = 0;

@@ -1,0 +1,98 @@
+#include "shell/updater_facility.h"
+
+#include <thread>
+
+namespace qz::shell {
+namespace {
+
+using core::CommandResult;
+using core::Json;
+namespace updater = core::updater;
+
+std::string textArg(const Json& args, const char* key) {
+    if (!args.is_object()) return {};
+    auto it = args.find(key);
+    return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Json eventsId(const Json& args) {
+    if (!args.is_object()) return nullptr;
+    auto it = args.find("events");
+    return it != args.end() ? *it : Json();
+}
+
+Json offerJson(const updater::UpdateOffer& offer, const std::string& currentVersion) {
+    return Json{{"version", offer.version},   {"currentVersion", currentVersion}, {"body", offer.notes},
+                {"notes", offer.notes},       {"date", offer.date}};
+}
+
+// Forwards the download's events to the page, tagged with the page's id.
+updater::DownloadListener eventsTo(const PageChannel::EventSender& sendEvent, const Json& id) {
+    if (id.is_null()) return {};
+    return [sendEvent, id](const updater::DownloadEvent& e) {
+        using Kind = updater::DownloadEvent::Kind;
+        Json payload{{"id", id}};
+        switch (e.kind) {
+        case Kind::Started:
+            payload["event"] = "Started";
+            payload["data"] = Json::object();
+            if (e.contentLength) payload["data"]["contentLength"] = *e.contentLength;
+            break;
+        case Kind::Progress:
+            payload["event"] = "Progress";
+            payload["data"] = Json{{"chunkLength", e.chunkLength}};
+            break;
+        case Kind::Finished: payload["event"] = "Finished"; break;
+        }
+        sendEvent(kUpdaterDownloadEvent, payload);
+    };
+}
+
+CommandResult answer(const core::Outcome<core::Done>& outcome) {
+    return outcome.ok() ? CommandResult::success() : CommandResult::failure(outcome.error());
+}
+
+// Runs `work` on its own thread and answers the page with its result.
+void offThread(const core::Reply& reply, std::function<CommandResult()> work) {
+    std::thread([reply, work = std::move(work)] { reply(work()); }).detach();
+}
+
+}  // namespace
+
+void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config, PageChannel::EventSender emitEvent,
+                             std::function<void()> leave) {
+    updater::UpdaterSettings settings;
+    settings.endpoint = config.updaterEndpoints.empty() ? std::string() : config.updaterEndpoints.front();
+    settings.publicKey = config.updaterPubkey;
+    settings.currentVersion = config.version;
+    updater::UpdaterSystem system;
+    system.leave = std::move(leave);
+    // Shared with every worker: a download may still run while the host exits.
+    auto core = std::make_shared<updater::Updater>(std::move(settings), std::move(system));
+    const std::string currentVersion = config.version;
+
+    calls.addAsync("updater|check", [core, currentVersion](const Json&, const core::Reply& reply) {
+        offThread(reply, [core, currentVersion] {
+            const auto checked = core->check();
+            if (!checked.ok()) return CommandResult::failure(checked.error());
+            if (!checked.value()) return CommandResult::success(nullptr);
+            return CommandResult::success(offerJson(*checked.value(), currentVersion));
+        });
+    });
+    calls.addAsync("updater|download", [core, emitEvent](const Json& args, const core::Reply& reply) {
+        offThread(reply, [core, emitEvent, args] {
+            return answer(core->download(textArg(args, "version"), eventsTo(emitEvent, eventsId(args))));
+        });
+    });
+    calls.addAsync("updater|install", [core](const Json& args, const core::Reply& reply) {
+        offThread(reply, [core, args] { return answer(core->install(textArg(args, "version"))); });
+    });
+    calls.addAsync("updater|download_and_install", [core, emitEvent](const Json& args, const core::Reply& reply) {
+        offThread(reply, [core, emitEvent, args] {
+            return answer(core->downloadAndInstall(textArg(args, "version"),
+                                                   eventsTo(emitEvent, eventsId(args))));
+        });
+    });
+}
+
+}  // namespace qz::shell

@@ -159,8 +159,8 @@ describe('updating an installed release from the page', { skip: skip || false },
     assert.ok(downloads.length >= 3, `several progress frames: ${JSON.stringify(frames)}`);
     assert.deepEqual(percents, [...percents].sort((a, b) => a - b), 'the percentage only grows');
     assert.equal(percents.at(-1), 100);
-    for (const f of downloads) assert.match(f.bytes, /^\d+\.\d MB \/ \d+\.\d MB( · \d+\.\d MB\/s)?$/);
-    assert.ok(downloads.some((f) => / · \d+\.\d MB\/s$/.test(f.bytes)), 'a download rate is shown');
+    for (const f of downloads) assert.match(f.bytes, /^\d+\.\d MB \/ \d+\.\d MB( · (\d+\.\d|< 0\.1) MB\/s)?$/);
+    assert.ok(downloads.some((f) => / · (\d+\.\d|< 0\.1) MB\/s$/.test(f.bytes)), 'a download rate is shown');
     assert.ok(downloads.at(-1).bytes.startsWith(`${total} / ${total}`), `the whole installer: ${downloads.at(-1).bytes}`);
     const order = ['Downloading…', 'Installing…', 'Restarting…', 'Update installed — restarting…']
       .map((label) => stages.findIndex((s) => s.trim() === label || (label === 'Downloading…' && s.startsWith(label))));

@@ -1,8 +1,8 @@
 // The Updates view in each of its states, for judging by eye. Not a test.
 // The real host with the release pair installed and served shows up to date,
 // checking (a server that takes the connection and never answers), the
-// failed check (that server hanging up), an available update and the
-// download with its progress; a developer build with a known latest version
+// failed check (that server hanging up), an available update, the
+// download with its progress and the installed update about to restart; a developer build with a known latest version
 // and a build without the updater cannot be had from the real host here, so
 // those two come from the page in Chromium with the fake shell. Run under a
 // virtual display and a private session bus, with QZ_BUILD_DIR naming the
@@ -93,6 +93,10 @@ try {
   await until(page, () => /Downloading… ([4-9]\d)%/.test(document.querySelector('.view-updates .up-stage').textContent),
     null, 'the download under way', 60000);
   await shot('5-downloading');
+  // The program leaves 1.5 s after its installer starts: no pause here.
+  await until(page, () => document.querySelector('.view-updates .up-stage').textContent.includes('Update installed'),
+    null, 'the install', 60000);
+  await screenshotDisplay(path.join(folder, '6-installed-restarting.png'));
   await exitOf(app, 60000);
 } finally {
   await app.stop();
@@ -104,8 +108,8 @@ try {
 const harness = await startPageHarness();
 try {
   for (const [name, options, expected] of [
-    ['6-dev', { dev: true, manifest: { version: '0.2.70', notes: 'Faster reconnects.', pub_date: '2026-08-12T09:00:00Z' } }, 'Developer build'],
-    ['7-unsupported', { updater: false }, 'Updates aren’t available in this build'],
+    ['7-dev', { dev: true, manifest: { version: '0.2.70', notes: 'Faster reconnects.', pub_date: '2026-08-12T09:00:00Z' } }, 'Developer build'],
+    ['8-unsupported', { updater: false }, 'Updates aren’t available in this build'],
   ]) {
     const fake = await openUpdates(harness, options);
     try {

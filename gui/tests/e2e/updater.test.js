@@ -17,6 +17,7 @@ import {
 } from './support/host-app.js';
 import { makeKeyPair, releaseToolsMissing, runInstaller, sign } from './support/release.js';
 import { NEW, OLD, releasePair } from './support/release-pair.js';
+import { exitOf, serverSettled } from './update-run.js';
 import { startWindowManager } from './support/window-manager.js';
 
 const skip = httpsServerUnavailable() || releaseToolsMissing();
@@ -118,14 +119,8 @@ describe('updating an installed release', { skip: skip || false }, () => {
       binary: paths.launcher,
       env: { HOME: home, TMPDIR: path.join(sandbox.root, 'tmp') },
     });
-    // The boot's checks (the silent update and the dashboard's update state)
-    // have asked once the server has seen a request and then none for 3 s.
-    await waitFor(() => server.requests().includes('/update/latest.json'),
-      { timeoutMs: 60000, what: "the page's update checks at boot" });
-    for (let seen = -1; seen !== server.requests().length;) {
-      seen = server.requests().length;
-      await new Promise((r) => setTimeout(r, 3000));
-    }
+    // The boot's checks (the silent update and the dashboard's update state).
+    await serverSettled(server);
   });
 
   after(async () => {
@@ -205,7 +200,7 @@ describe('updating an installed release', { skip: skip || false }, () => {
       const received = result.events.filter((e) => e.event === 'Progress').reduce((n, e) => n + e.data.chunkLength, 0);
       assert.equal(received, size);
     }
-    const exited = await Promise.race([app.host.exited, new Promise((r) => setTimeout(() => r('still running'), 60000))]);
+    const exited = await exitOf(app, 60000);
     assert.deepEqual(exited, { code: 0, signal: null }, 'the old process leaves as a full quit does');
 
     // The installer starts the new version by itself, with the same

@@ -107,7 +107,7 @@ describe('updating an installed release from the page', { skip: skip || false },
     assert.deepEqual(await windows.stop(), [], 'no window was ever shown');
   });
 
-  test('Update now in the Updates view shows the download with its bytes, then install and restart', async () => {
+  test('Update now in the Updates view shows the download with its bytes, then the new version starts', async () => {
     const install = installOlder(updates.pair);
     // Nothing newer while the boot's own silent update looks.
     updates.serve(OLD);
@@ -152,20 +152,23 @@ describe('updating an installed release from the page', { skip: skip || false },
     const exited = await exitOf(app);
     assert.deepEqual(exited, { code: 0, signal: null });
 
-    const stages = frames.filter((f) => !f.hidden).map((f) => f.stage);
+    // The install step ends the program as soon as the installer runs, so
+    // the page's last frames (the end of the download, "Installing…") may
+    // not reach this side before the process is gone: the frames that did
+    // must be the download's, growing, then at most "Installing…".
+    const stages = frames.filter((f) => !f.hidden).map((f) => f.stage.trim());
     const downloads = frames.filter((f) => /^Downloading… \d+%$/.test(f.stage));
     const percents = downloads.map((f) => Number(/(\d+)%/.exec(f.stage)[1]));
     const total = `${(fs.statSync(updates.pair.releases[NEW].installer).size / 1048576).toFixed(1)} MB`;
     assert.ok(downloads.length >= 3, `several progress frames: ${JSON.stringify(frames)}`);
     assert.deepEqual(percents, [...percents].sort((a, b) => a - b), 'the percentage only grows');
-    assert.equal(percents.at(-1), 100);
-    for (const f of downloads) assert.match(f.bytes, /^\d+\.\d MB \/ \d+\.\d MB( · (\d+\.\d|< 0\.1) MB\/s)?$/);
+    for (const f of downloads) {
+      assert.match(f.bytes, /^\d+\.\d MB \/ \d+\.\d MB( · (\d+\.\d|< 0\.1) MB\/s)?$/);
+      assert.ok(f.bytes.includes(` / ${total}`), `the installer's whole size: ${f.bytes}`);
+    }
     assert.ok(downloads.some((f) => / · (\d+\.\d|< 0\.1) MB\/s$/.test(f.bytes)), 'a download rate is shown');
-    assert.ok(downloads.at(-1).bytes.startsWith(`${total} / ${total}`), `the whole installer: ${downloads.at(-1).bytes}`);
-    const order = ['Downloading…', 'Installing…', 'Restarting…', 'Update installed — restarting…']
-      .map((label) => stages.findIndex((s) => s.trim() === label || (label === 'Downloading…' && s.startsWith(label))));
-    assert.deepEqual(order.map((i) => i >= 0), [true, true, true, true], `every stage shown: ${JSON.stringify(stages)}`);
-    assert.deepEqual([...order].sort((a, b) => a - b), order, `the stages in order: ${JSON.stringify(stages)}`);
+    const after = stages.slice(stages.findLastIndex((s) => s.startsWith('Downloading…')) + 1);
+    assert.ok(after.every((s) => s === 'Installing…'), `only the install after the download: ${JSON.stringify(stages)}`);
 
     // The new version starts, hidden like every start of a set-up install,
     // and verifies its relaunch.

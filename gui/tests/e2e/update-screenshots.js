@@ -93,10 +93,10 @@ try {
   await until(page, () => /Downloading… ([4-9]\d)%/.test(document.querySelector('.view-updates .up-stage').textContent),
     null, 'the download under way', 60000);
   await shot('5-downloading');
-  // The program leaves 1.5 s after its installer starts: no pause here.
-  await until(page, () => document.querySelector('.view-updates .up-stage').textContent.includes('Update installed'),
+  // The program leaves as soon as its installer runs: no pause here.
+  await until(page, () => document.querySelector('.view-updates .up-stage').textContent.includes('Installing'),
     null, 'the install', 60000);
-  await screenshotDisplay(path.join(folder, '6-installed-restarting.png'));
+  await screenshotDisplay(path.join(folder, '6-installing.png'));
   await exitOf(app, 60000);
 } finally {
   await app.stop();

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QScreen>
-#include <QTimer>
 #include <QWebEngineView>
 
 #include "core/build_info.h"
@@ -29,12 +28,6 @@
 
 namespace qz::shell {
 namespace {
-
-// How long the program stays after its update installer started: the page
-// hears that the install went through and shows its last stages (its own
-// capture stop among them) before the window goes. The installer waits for
-// this process to end, so the update is only this much later.
-constexpr int kUpdateLeaveGraceMs = 1500;
 
 int fatal(const std::string& text) {
     std::fprintf(stderr, "Quorvane Zevovevor cannot start: %s\n", text.c_str());
@@ -121,15 +114,10 @@ int runApplication(int argc, char** argv) {
         return fatal(text);
     }
     ShellCalls shellCalls(*config, &window, &notifications, &channel);
-    // The updater leaves as the tray's Quit does once its installer runs, a
-    // moment later (called on the updater's worker thread).
+    // The updater leaves as the tray's Quit does once its installer runs.
     auto fullQuitRoutine = std::make_shared<std::function<void()>>();
     registerUpdaterFacility(shellCalls, *config, channel.eventSender(), [fullQuitRoutine] {
-        QMetaObject::invokeMethod(qApp, [fullQuitRoutine] {
-            QTimer::singleShot(kUpdateLeaveGraceMs, qApp, [fullQuitRoutine] {
-                if (*fullQuitRoutine) (*fullQuitRoutine)();
-            });
-        }, Qt::QueuedConnection);
+        if (*fullQuitRoutine) (*fullQuitRoutine)();
     });
     router.setShellCalls(&shellCalls);
 

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { axeFindings, contrastShortfalls } from './support/audit.js';
+import { axeFindings, contrastShortfalls, tabWalk } from './support/audit.js';
 import { startPageHarness } from './support/browser.js';
 import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
 import { openWizard } from './wizard-harness.js';
@@ -167,41 +167,6 @@ describe('the dashboard', () => {
     }
   });
 });
-
-// Tabs through the page from the top until focus comes back round; returns
-// the controls reached in order, the actions never reached, and the
-// reached controls that showed no focus ring or outline.
-function tabWalk(page) {
-  return (async () => {
-    await page.evaluate(() => { document.activeElement?.blur(); window.getSelection()?.removeAllRanges(); });
-    const seen = [];
-    const unringed = [];
-    for (let i = 0; i < 80; i += 1) {
-      await page.keyboard.press('Tab');
-      const step = await page.evaluate(() => {
-        const el = document.activeElement;
-        if (!el || el === document.body) return null;
-        el.dataset.walk = el.dataset.walk || String(Math.random()).slice(2);
-        // A hidden native input (the switch) shows its ring on the track beside it.
-        const shown = getComputedStyle(el).opacity === '0' ? el.nextElementSibling ?? el.parentElement : el;
-        for (const running of shown.getAnimations()) running.finish();  // the ring's own fade-in
-        const style = getComputedStyle(shown);
-        const ringed = (style.boxShadow !== 'none' && style.boxShadow.includes('0.4'))
-          || (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0);
-        return { id: el.dataset.walk, name: (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40), ringed };
-      });
-      if (step === null || seen.some((s) => s.id === step.id)) break;
-      seen.push(step);
-      if (!step.ringed) unringed.push(step.name);
-    }
-    const missed = await page.evaluate((ids) => [...document.querySelectorAll(
-      'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])',
-    )].filter((el) => !el.disabled && el.checkVisibility() && !ids.includes(el.dataset.walk)
-      && !el.closest('[inert]'))
-      .map((el) => (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40)), seen.map((s) => s.id));
-    return { reached: seen.map((s) => s.name), missed, unringed };
-  })();
-}
 
 describe('keyboard, motion and zoom', () => {
   const ROUTES = ['status', 'modules', 'settings', 'about', 'updates'];

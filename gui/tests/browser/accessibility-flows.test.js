@@ -254,3 +254,51 @@ describe('the game-folder repair', () => {
     } finally { await refused.close(); }
   });
 });
+
+describe('at 200% zoom', () => {
+  // 760 by 620 at 200% lays the page out in 380 by 310 CSS pixels.
+  const sideways = (page, root) => page.evaluate((selector) => {
+    const box = document.querySelector(selector);
+    const wide = [...box.querySelectorAll('*')].filter((el) => el.checkVisibility()
+      && el.getBoundingClientRect().right > innerWidth + 0.5)
+      .map((el) => `${el.tagName.toLowerCase()}.${el.className}`);
+    return { page: document.documentElement.scrollWidth - innerWidth, box: box.scrollWidth - box.clientWidth, wide: wide.slice(0, 5) };
+  }, root);
+
+  test('the pairing code, the wizard\'s error panels and the repair plan fit the width', async () => {
+    const wizard = await openWizard(harness, {
+      config: JSON.stringify({ endpoint: 'https://guild.example' }),
+      detect: { '': { entries: [1, 2].map((n) => ({ path: ann('WoW', `ACCOUNT${n}`), fresh: true })) } },
+      stubs: { [ann('WoW', 'ACCOUNT2')]: 'fail' },
+      pair: { code: 'QZV-7K4M', url: 'https://raid.guild.example/connect' },
+    }, { completed: ['welcome'] });
+    try {
+      await wizard.page.setViewportSize({ width: 380, height: 310 });
+      await clickStep(wizard.page, 'Detect WoW');
+      await headingIs(wizard.page, 'Found your WoW');
+      assert.deepEqual(await sideways(wizard.page, '#wizard'), { page: 0, box: 0, wide: [] }, 'the confirm screen');
+      await clickStep(wizard.page, "We'll watch all 2 accounts");
+      await wizard.page.waitForSelector('#step-panel p.error');
+      assert.deepEqual(await sideways(wizard.page, '#wizard'), { page: 0, box: 0, wide: [] }, 'a skipped account');
+      await clickStep(wizard.page, 'Link Anniversary (TBC)');
+      await wizard.page.waitForSelector('.code-chip');
+      assert.deepEqual(await sideways(wizard.page, '#wizard'), { page: 0, box: 0, wide: [] }, 'the pairing code');
+    } finally { await wizard.close(); }
+
+    const sv = (account) => `C:\\Program Files (x86)\\World of Warcraft\\_anniversary_\\WTF\\Account\\${account}\\SavedVariables\\Quorvane.lua`;
+    const repair = await openStatusView(harness, { sim: {
+      status: { updatedAt: NOW_SEC, connected: true, repairRequired: true },
+      config: { paired: true, savedVariablesPath: sv('MAIN') },
+      plan: { '': { ok: true,
+        details: [{ profileId: 'anniversary', accountId: 'ALTACCOUNTWITHALONGNAME', primaryPath: sv('ALTACCOUNTWITHALONGNAME'), fresh: false }],
+        summary: { profiles: { anniversary: { displayName: 'Anniversary (TBC)', accountCount: 2 } } } } },
+    } });
+    try {
+      await repair.page.setViewportSize({ width: 380, height: 310 });
+      await repair.page.locator('.repair-panel [data-action="plan"]').click();
+      await repair.page.clock.runFor(10);
+      await repair.page.locator('.repair-details summary').click();
+      assert.deepEqual(await sideways(repair.page, '.pane-body'), { page: 0, box: 0, wide: [] }, 'the repair plan');
+    } finally { await repair.close(); }
+  });
+});

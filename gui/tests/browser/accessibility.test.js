@@ -237,7 +237,7 @@ describe('keyboard, motion and zoom', () => {
     } finally { await app.close(); }
   });
 
-  test('at 200% zoom the window holds every view without sideways scrolling', async () => {
+  test('at 200% zoom the window holds every view without sideways scrolling, the icon-only rail still named', async () => {
     // 760 by 620 at 200% lays the page out in 380 by 310 CSS pixels.
     const app = await dashboard({ viewport: { width: 380, height: 310 } });
     try {
@@ -251,6 +251,7 @@ describe('keyboard, motion and zoom', () => {
           return { pane: pane.scrollWidth - pane.clientWidth, page: document.documentElement.scrollWidth - innerWidth, wide: wide.slice(0, 5) };
         });
         assert.deepEqual(overflow, { pane: 0, page: 0, wide: [] }, route);
+        await audit(app.page, `${route} at 200%, the rail showing icons only`);
       }
     } finally { await app.close(); }
   });

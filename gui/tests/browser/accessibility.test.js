@@ -119,7 +119,7 @@ describe('the dashboard', () => {
     save_diagnostics_to_desktop: () => { throw 'the Desktop folder is missing'; },
     open_folder: () => null,`;
 
-  test('each view with a healthy daemon, then a lost one, and the toast', async () => {
+  test('each view with a healthy daemon, then a lost one (every action of its panels reached by Tab), and the toast', async () => {
     const app = await boot({ retirement: 'owner', config: PAIRED_CONFIG, status: healthyStatus(T0), manifest: MANIFEST, extraHandlers });
     const { page } = app;
     try {
@@ -163,6 +163,8 @@ describe('the dashboard', () => {
         await other.page.waitForSelector(panel);
         await other.page.waitForTimeout(400);
         await audit(other.page, `dashboard status, ${state}`);
+        const walk = await tabWalk(other.page);
+        assert.deepEqual([walk.missed, walk.unringed], [[], []], `${state}: reached ${walk.reached.join(' | ')}`);
       } finally { await other.close(); }
     }
   });

@@ -13,7 +13,8 @@ const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
 const OWNER_KEY = 'quorvane.owner-entitlement.v1';
 const ROOT = 'C:\\Games\\WoW';
 const CONFIGURED = JSON.stringify({ savedVariablesPath: `${ROOT}\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua` });
-const MANIFEST = [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }];
+// The daemon's profile manifest, so the header draws its game tabs.
+const MANIFEST = { profiles: [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }] };
 
 let harness;
 before(async () => { harness = await startPageHarness(); });
@@ -172,7 +173,9 @@ describe('the dashboard', () => {
 
 describe('keyboard, motion and zoom', () => {
   const ROUTES = ['status', 'modules', 'settings', 'about', 'updates'];
-  const shell = () => scriptedDaemonShell({ retirement: 'owner', config: PAIRED_CONFIG, status: healthyStatus(T0), manifest: MANIFEST });
+  // A daemon that reports per profile, so the header shows its game tabs.
+  const status = healthyStatus(T0, { profiles: { anniversary: { connected: true } } });
+  const shell = () => scriptedDaemonShell({ retirement: 'owner', config: PAIRED_CONFIG, status, manifest: MANIFEST });
 
   async function dashboard(options = {}) {
     const app = await harness.openPage({ shell: shell(), clock: { time: T0 }, ...options });
@@ -195,6 +198,7 @@ describe('keyboard, motion and zoom', () => {
         const walk = await tabWalk(app.page);
         assert.deepEqual([walk.missed, walk.unringed], [[], []], `${route}: reached ${walk.reached.join(' | ')}`);
         assert.equal(walk.reached[0], 'Status', `${route}: the rail comes first`);
+        assert.ok(walk.reached.includes('Anniversary (TBC)'), `${route}: the game tabs are reached`);
       }
     } finally { await app.close(); }
 

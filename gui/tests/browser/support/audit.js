@@ -135,7 +135,9 @@ export function tabWalk(page) {
         const shown = getComputedStyle(el).opacity === '0' ? el.nextElementSibling ?? el.parentElement : el;
         for (const running of shown.getAnimations()) running.finish();  // the ring's own fade-in
         const style = getComputedStyle(shown);
-        const ringed = (style.boxShadow !== 'none' && style.boxShadow.includes('0.4'))
+        // The ring: 2 px of orange at 40% outside the control (an inset
+        // orange line, as on the chosen game tab, is not a focus ring).
+        const ringed = /rgba\(255, 137, 6, 0\.4\) 0px 0px 0px 2px(?! inset)/.test(style.boxShadow)
           || (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0);
         return { id: el.dataset.walk, name: (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40), ringed };
       });

@@ -22,10 +22,15 @@ export function percentOf(loaded, total) {
   return Math.min(100, Math.max(0, Math.floor((received / total) * 100)));
 }
 
-/** "4.3 MB/s"; empty when the rate is not a finite number above 0. */
+/**
+ * "4.3 MB/s"; empty when the rate is not a finite number above 0. A rate
+ * that would round to "0.0 MB/s" reads "< 0.1 MB/s": a slow download is
+ * moving, not stalled.
+ */
 export function formatRate(bytesPerSecond) {
   if (!isPositiveNumber(bytesPerSecond)) return '';
-  return `${(bytesPerSecond / BYTES_PER_MB).toFixed(1)} MB/s`;
+  const text = (bytesPerSecond / BYTES_PER_MB).toFixed(1);
+  return text === '0.0' ? '< 0.1 MB/s' : `${text} MB/s`;
 }
 
 /**

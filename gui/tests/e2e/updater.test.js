@@ -1,5 +1,6 @@
-// The updater end to end: two releases built by the packaging command with a
-// throw-away key, the older one installed into a sandbox home, the newer one
+// The updater end to end: the two releases of the shared pair (built by the
+// packaging command with a throw-away key), the older one installed into a
+// sandbox home, the newer one
 // served with its manifest from a local HTTPS server whose test CA the
 // system trusts. A tampered installer and one signed by another key change
 // nothing; the signed one replaces the running copy, which exits with 0, and
@@ -12,15 +13,13 @@ import { after, before, describe, test } from 'node:test';
 
 import { httpsServerUnavailable, startHttpsServer } from './support/https-server.js';
 import {
-  connectPage, freePort, invokeFromPage, makeSandbox, startApp, stopSandboxCapture, waitFor, writeDataFile,
+  connectPage, invokeFromPage, makeSandbox, startApp, stopSandboxCapture, waitFor, writeDataFile,
 } from './support/host-app.js';
-import {
-  makeKeyPair, packageRelease, releaseToolsMissing, runInstaller, sign, simulatedDaemonFolder,
-} from './support/release.js';
+import { makeKeyPair, releaseToolsMissing, runInstaller, sign } from './support/release.js';
+import { NEW, OLD, releasePair } from './support/release-pair.js';
+import { exitOf, serverSettled } from './update-run.js';
 import { startWindowManager } from './support/window-manager.js';
 
-const OLD = '0.9.0';
-const NEW = '0.9.1';
 const skip = httpsServerUnavailable() || releaseToolsMissing();
 
 /** Every file of a folder, with its bytes' hash (links by their target). */
@@ -86,18 +85,10 @@ describe('updating an installed release', { skip: skip || false }, () => {
   before(async () => {
     wm = await startWindowManager();
     work = fs.mkdtempSync(path.join(fs.realpathSync('/tmp'), 'qz-e2e-release-'));
-    const port = await freePort();
-    const manifestUrl = `https://127.0.0.1:${port}/update/latest.json`;
-    const baseUrl = `https://127.0.0.1:${port}/update`;
-    const publisher = makeKeyPair(work, 'publisher');
+    const pair = await releasePair();
+    const { port } = pair;
+    releases = pair.releases;
     Object.assign(stranger, makeKeyPair(work, 'stranger'));
-    const daemon = simulatedDaemonFolder(work);
-    releases = {};
-    for (const version of [OLD, NEW]) {
-      releases[version] = packageRelease({
-        version, secretKey: publisher.secretKey, daemon, manifestUrl, baseUrl, out: path.join(work, version),
-      });
-    }
     www = path.join(work, 'www');
     fs.mkdirSync(path.join(www, 'update'), { recursive: true });
     server = await startHttpsServer({ port, root: www });
@@ -128,14 +119,8 @@ describe('updating an installed release', { skip: skip || false }, () => {
       binary: paths.launcher,
       env: { HOME: home, TMPDIR: path.join(sandbox.root, 'tmp') },
     });
-    // The boot's checks (the silent update and the dashboard's update state)
-    // have asked once the server has seen a request and then none for 3 s.
-    await waitFor(() => server.requests().includes('/update/latest.json'),
-      { timeoutMs: 60000, what: "the page's update checks at boot" });
-    for (let seen = -1; seen !== server.requests().length;) {
-      seen = server.requests().length;
-      await new Promise((r) => setTimeout(r, 3000));
-    }
+    // The boot's checks (the silent update and the dashboard's update state).
+    await serverSettled(server);
   });
 
   after(async () => {
@@ -215,7 +200,7 @@ describe('updating an installed release', { skip: skip || false }, () => {
       const received = result.events.filter((e) => e.event === 'Progress').reduce((n, e) => n + e.data.chunkLength, 0);
       assert.equal(received, size);
     }
-    const exited = await Promise.race([app.host.exited, new Promise((r) => setTimeout(() => r('still running'), 60000))]);
+    const exited = await exitOf(app, 60000);
     assert.deepEqual(exited, { code: 0, signal: null }, 'the old process leaves as a full quit does');
 
     // The installer starts the new version by itself, with the same

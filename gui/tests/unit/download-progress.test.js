@@ -22,8 +22,9 @@ describe('formats', () => {
     for (const [loaded, total, pct] of cases) assert.equal(percentOf(loaded, total), pct, `${loaded}/${total}`);
   });
 
-  test('rate', () => {
-    const cases = [[4.3 * MB, '4.3 MB/s'], [0, ''], [-1, ''], [Number.NaN, ''], [Number.POSITIVE_INFINITY, '']];
+  test('rate: one decimal, never a moving download shown as 0.0, empty without a rate', () => {
+    const cases = [[4.3 * MB, '4.3 MB/s'], [0.05 * MB, '0.1 MB/s'], [0.049 * MB, '< 0.1 MB/s'], [40 * 1024, '< 0.1 MB/s'],
+      [1, '< 0.1 MB/s'], [0, ''], [-1, ''], [Number.NaN, ''], [Number.POSITIVE_INFINITY, '']];
     for (const [rate, text] of cases) assert.equal(formatRate(rate), text, String(rate));
   });
 });

@@ -32,10 +32,13 @@ async function accepts(port) {
 }
 
 /**
- * Starts nginx on `port`, serving `root`. Answers { url(pathname),
- * requests() (the paths asked for so far, in order), stop() }.
+ * Starts nginx on `port`, serving `root`; `limitRate` (nginx's form, such as
+ * "256k") caps each response's bytes per second, so a download takes long
+ * enough to be watched. Answers { url(pathname), requests() (the paths asked
+ * for so far, in order), stop() }.
  */
-export async function startHttpsServer({ port, root }) {
+export async function startHttpsServer({ port, root, limitRate = null }) {
+  if (limitRate !== null && !/^\d+[km]?$/.test(limitRate)) throw new Error(`not a rate: ${limitRate}`);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-https-'));
   openssl(['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '2',
     '-subj', '/CN=Quorvane update test CA', '-keyout', 'ca.key', '-out', 'ca.crt'], dir);
@@ -67,7 +70,7 @@ ${temps}
     ssl_certificate ${path.join(dir, 'server.crt')};
     ssl_certificate_key ${path.join(dir, 'server.key')};
     root ${root};
-  }
+${limitRate ? `    limit_rate ${limitRate};\n` : ''}  }
 }
 `);
   const nginx = spawn('/usr/sbin/nginx', ['-p', `${dir}/`, '-e', path.join(dir, 'error.log'), '-c', path.join(dir, 'nginx.conf')],

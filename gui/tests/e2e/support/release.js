@@ -5,6 +5,7 @@
 // what the version touches.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -35,19 +36,34 @@ export function makeKeyPair(dir, name) {
 
 /** Signs `file` with `secretKey`; answers the signature file's text. */
 export function sign(file, secretKey) {
-  const sig = `${file}.other.minisig`;
-  execFileSync('minisign', ['-S', '-s', secretKey, '-m', file, '-x', sig, '-t', 'test'], { stdio: 'ignore' });
-  const text = fs.readFileSync(sig, 'utf8');
-  fs.rmSync(sig);
-  return text;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-sign-'));
+  const sig = path.join(dir, 'other.minisig');
+  try {
+    execFileSync('minisign', ['-S', '-s', secretKey, '-m', file, '-x', sig, '-t', 'test'], { stdio: 'ignore' });
+    return fs.readFileSync(sig, 'utf8');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
-/** The simulated daemon laid out as a release's daemon folder. */
-export function simulatedDaemonFolder(dir) {
+/**
+ * The simulated daemon laid out as a release's daemon folder. With
+ * `reportsVersion`, the daemon reports that version in status.json unless
+ * QZ_SIM_DAEMON_VERSION says otherwise, as a release's own daemon reports
+ * the release's version.
+ */
+export function simulatedDaemonFolder(dir, { reportsVersion = null } = {}) {
   const daemon = path.join(dir, 'daemon');
   const sim = path.join(repoRoot, 'tools', 'daemon-sim');
   fs.mkdirSync(path.join(daemon, 'qzsim'), { recursive: true });
-  fs.copyFileSync(path.join(sim, 'quorvane-daemon.py'), path.join(daemon, 'quorvane-daemon.exe'));
+  let program = fs.readFileSync(path.join(sim, 'quorvane-daemon.py'), 'utf8');
+  if (reportsVersion !== null) {
+    const entry = 'from qzsim.cli import main';
+    if (!program.includes(entry)) throw new Error(`the simulated daemon no longer starts with "${entry}"`);
+    program = program.replace(entry,
+      `os.environ.setdefault("QZ_SIM_DAEMON_VERSION", ${JSON.stringify(reportsVersion)})\n${entry}`);
+  }
+  fs.writeFileSync(path.join(daemon, 'quorvane-daemon.exe'), program);
   for (const f of fs.readdirSync(path.join(sim, 'qzsim'))) {
     if (f.endsWith('.py')) fs.copyFileSync(path.join(sim, 'qzsim', f), path.join(daemon, 'qzsim', f));
   }

@@ -12,7 +12,8 @@
 //      most 1.5 x the baseline),
 //   4. the poll's cadence after those minutes: the gaps between its reads of
 //      status.json, seen in each program's own file opens (goal: every gap
-//      5.0 s +- 0.5 s),
+//      5.0 s +- 0.5 s), and how often each round opens it (goal: once; a
+//      view reading it again after the poll doubles the channel calls),
 //   5. CPU with the window shown on the Status view and nothing changing,
 //      over two minutes (goal: at most 1 % of one core).
 // Run under a virtual display: bench/host/run.sh. BENCH_MINUTES sets the
@@ -27,7 +28,7 @@ import {
   buildDir, freePort, hostBinary, launchHost, stopSandboxCapture, waitFor,
 } from '../../gui/tests/e2e/support/host-app.js';
 import { startWindowManager } from '../../gui/tests/e2e/support/window-manager.js';
-import { statusReadTimes } from './file-opens.js';
+import { describeRounds, statusReadRounds } from './file-opens.js';
 import { healthyInstall } from './healthy-install.js';
 import { clockTicks, processTree, threadTimes } from './proc-cpu.js';
 
@@ -127,9 +128,8 @@ async function hiddenRun(binary, label) {
     const cpu = treeCpuSeconds(run.pid) - cpuStart;
     const wall = (Date.now() - wallStart) / 1000;
     const top = topThreads(threadsStart, threadTimes(run.pid));
-    const reads = await statusReadTimes(run.pid, 31);
-    const gaps = reads.slice(1).map((t, i) => (t - reads[i]) / 1000);
-    return { label, rss, cpuPercent: (cpu / wall) * 100, msPerPoll: (cpu / wall) * 5000, top, gaps };
+    const rounds = await statusReadRounds(run.pid, 31);
+    return { label, rss, cpuPercent: (cpu / wall) * 100, msPerPoll: (cpu / wall) * 5000, top, rounds };
   } finally {
     await run.stop();
   }
@@ -149,13 +149,6 @@ async function shownRun(binary) {
   } finally {
     await run.stop();
   }
-}
-
-function describeGaps(r) {
-  if (r.gaps.length === 0) return `${r.label}: no reads of status.json seen`;
-  const min = Math.min(...r.gaps), max = Math.max(...r.gaps);
-  const within = r.gaps.every((g) => Math.abs(g - 5) <= 0.5);
-  return `${r.label}: ${r.gaps.length} gaps, min ${fmt(min, 2)} s, max ${fmt(max, 2)} s, all within 5.0 +- 0.5 s: ${within ? 'yes' : 'no'}`;
 }
 
 async function main() {
@@ -178,8 +171,8 @@ async function main() {
   const ratio = base.cpuPercent > 0 ? fmt(host.cpuPercent / base.cpuPercent, 2) : 'n/a (baseline used no measurable CPU)';
   console.log(`  CPU ratio host / baseline ${ratio} (goal <= 1.50)`);
   console.log(`  busiest threads: host ${host.top}; baseline ${base.top}`);
-  console.log(`  poll cadence after ${hiddenMinutes} min, ${describeGaps(host)}`);
-  console.log(`  poll cadence after ${hiddenMinutes} min, ${describeGaps(base)}`);
+  console.log(`  poll cadence after ${hiddenMinutes} min, host: ${describeRounds(host.rounds)}`);
+  console.log(`  poll cadence after ${hiddenMinutes} min, baseline: ${describeRounds(base.rounds)}`);
 
   console.log(`window shown on the Status view, nothing changing, ${shownMinutes} min each`);
   const wm = await startWindowManager();

@@ -2,9 +2,10 @@
 // install that boots hidden to its dashboard) or the baseline program, with no debugger
 // attached, waits for it to settle, then prints the CPU time of every thread
 // of the program and of its web engine processes over a window of seconds
-// (utime + stime from /proc/<pid>/task/<tid>/stat), and how many times the
-// program read status.json just after that window, and the gaps between
-// those reads (its own file opens, traced with strace; see file-opens.js).
+// (utime + stime from /proc/<pid>/task/<tid>/stat), then the rounds in which
+// the program read status.json just after that window, the gaps between them
+// and the opens per round (its own file opens, traced with strace; see
+// file-opens.js).
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/host/idle-threads.js [options]
 //     --program host|baseline   (default host)
@@ -33,7 +34,7 @@ import {
 import {
   closeWindow, screenshotDisplay, startWindowManager, windowsOf,
 } from '../../gui/tests/e2e/support/window-manager.js';
-import { statusReadTimes } from './file-opens.js';
+import { describeRounds, statusReadRounds } from './file-opens.js';
 import { healthyInstall } from './healthy-install.js';
 import { threadTimes } from './proc-cpu.js';
 
@@ -125,9 +126,9 @@ async function main() {
     const state = closed ? ', window shown and closed' : shown ? ', window shown' : ', hidden';
     console.log(`${program}${state}: CPU per thread over ${seconds} s after ${settle} s`);
     printTable(diff(before, after), window);
-    const reads = await statusReadTimes(pid, 21);
-    const gaps = reads.slice(1).map((t, i) => ((t - reads[i]) / 1000).toFixed(2));
-    console.log(`status.json read ${reads.length} times in 21 s, gaps ${gaps.join(' ')} s`);
+    const rounds = await statusReadRounds(pid, 21);
+    const gaps = rounds.slice(1).map((r, i) => ((r.at - rounds[i].at) / 1000).toFixed(2));
+    console.log(`status.json read in ${rounds.length} rounds in 21 s, gaps ${gaps.join(' ')} s; ${describeRounds(rounds)}`);
   } catch (err) {
     console.error(host.output());
     throw err;

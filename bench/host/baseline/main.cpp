@@ -1,8 +1,8 @@
 // The baseline for the host's benchmarks: the smallest program of the same
 // kind doing the least comparable work. A tray icon and a hidden window
-// holding a web view, started with the host's own engine flags, whose page
-// reads status.json and config.json of the data folder through a web channel
-// every 5 s and parses them. No single instance, no page policy, no scheme,
+// holding a web view, started with the host's own engine flags and drawn the
+// way the host draws its view, whose page reads status.json and config.json
+// of the data folder through a web channel every 5 s and parses them. No single instance, no page policy, no scheme,
 // no command table: what is left over in the host's figures is the host.
 #include <QApplication>
 #include <QFile>
@@ -18,6 +18,7 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include "shell/scene_graph_choice.h"
 #include "shell/web_engine_setup.h"
 
 namespace {
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     qz::shell::keepHiddenPageTimersOnTime();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    qz::shell::drawWithoutSoftwareGl();
     app.setQuitOnLastWindowClosed(false);
 
     QPixmap pixmap(32, 32);

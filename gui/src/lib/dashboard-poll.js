@@ -13,7 +13,9 @@ import { createSubscriberSet } from './subscriber-set.js';
  * `onRead(status, config, manifest)` receives each read (null for an
  * unreadable file; the profile manifest rows, empty until known),
  * `onTones(tones)` the poll's alert tones, and `navigateToStatus()` is the
- * router's way to Status. Subscribers receive the status after all of that.
+ * router's way to Status. Subscribers receive `(status, config)` after all
+ * of that: the poll's own read, so a view showing them needs no read of its
+ * own.
  */
 export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, navigateToStatus }) {
   let manifest = [];
@@ -65,7 +67,7 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
     onTones(tones);
     applyEffects(effects);
 
-    subscribers.publish(status);
+    subscribers.publish(status, config);
   }
 
   return {

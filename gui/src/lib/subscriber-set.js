@@ -1,5 +1,6 @@
-// A set of callbacks that receive each new value. A callback added twice is
-// called once; a callback's failure never stops the publisher or the others.
+// A set of callbacks that receive each new value (one or more arguments). A
+// callback added twice is called once; a callback's failure never stops the
+// publisher or the others.
 
 export function createSubscriberSet() {
   const callbacks = new Set();
@@ -10,10 +11,10 @@ export function createSubscriberSet() {
     delete(callback) {
       callbacks.delete(callback);
     },
-    publish(value) {
+    publish(...values) {
       for (const callback of [...callbacks]) {
         try {
-          callback(value);
+          callback(...values);
         } catch {
           // A subscriber's failure never stops the poll or the other subscribers.
         }

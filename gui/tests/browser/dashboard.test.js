@@ -102,6 +102,26 @@ describe('the poll and its background effects', () => {
   });
 });
 
+  test('on Status, a poll reads each file once and the view shows what it read', async () => {
+    const app = await openDashboard({ status: healthyStatus(T0) });
+    try {
+      const { page } = app;
+      const headline = () => page.locator('.lead-title').textContent();
+      await page.clock.runFor(200);
+      const reads = { status: await count(app, 'read_status'), config: await count(app, 'read_config') };
+      const before = await headline();
+      await page.evaluate(() => { __sim.status = { ...__sim.status, connected: false, lastError: 'upload refused' }; });
+      await page.clock.runFor(10000);
+      assert.deepEqual({ status: await count(app, 'read_status'), config: await count(app, 'read_config') },
+        { status: reads.status + 2, config: reads.config + 2 }, 'two polls, one read of each file apiece');
+      assert.notEqual(await headline(), before, 'the view drew the poll\'s read');
+      assert.equal(await page.locator('.error-panel .error-text').textContent(), 'upload refused');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
 describe('game tabs', () => {
   test('tabs appear with profiles, select on click, and snap back when profiles go away', async () => {
     const app = await openDashboard({ status: healthyStatus(T0) });

@@ -13,9 +13,10 @@
 // that daemon run fail.
 //
 // In the page: __ctx (the view context), __log (rePair, navigate,
-// openProfileRepair and diagnostics calls), __toasts, __poll() (runs the
-// status subscribers), __publishUpdate(state), __remount() (a fresh render,
-// as a route change or tab switch does), __view (the handle).
+// openProfileRepair and diagnostics calls), __toasts, __poll() (reads both
+// files through the bridge and hands them to the status subscribers, as the
+// dashboard's poll does), __publishUpdate(state), __remount() (a fresh
+// render, as a route change or tab switch does), __view (the handle).
 import { BLANK_PATH } from './support/static-server.js';
 
 export const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
@@ -102,7 +103,14 @@ export async function openStatusView(harness, { sim = {}, profile = 'anniversary
       },
     };
     globalThis.__subscribers = () => statusSubs.size + updateSubs.size;
-    globalThis.__poll = () => { for (const cb of [...statusSubs]) cb(__sim.status); };
+    // As the dashboard's poll does: read both files, hand them to the subscribers.
+    globalThis.__poll = async () => {
+      const [status, config] = await Promise.all([
+        bridge.readStatus().catch(() => null),
+        bridge.readConfig().catch(() => null),
+      ]);
+      for (const cb of [...statusSubs]) cb(status, config);
+    };
     globalThis.__publishUpdate = (state) => { update = state; for (const cb of [...updateSubs]) cb(state); };
     globalThis.__remount = () => {
       globalThis.__view?.unmount();

@@ -89,6 +89,17 @@ describe('the readout', () => {
       });
       await page.clock.runFor(100);
       assert.equal((await statusView(page)).accounts.heading, 'Accounts (3)');
+
+      // The view draws the poll's read and the update state without reading
+      // a file itself.
+      const reads = async () => [(await app.callsTo('read_status')).length, (await app.callsTo('read_config')).length];
+      const [status0, config0] = await reads();
+      await page.evaluate(() => __publishUpdate({ kind: 'available', latest: '0.3.0', installed: '0.2.69', isDev: false }));
+      await page.evaluate(() => __poll());
+      await page.clock.runFor(100);
+      assert.deepEqual(await reads(), [status0 + 1, config0 + 1], 'only the poll\'s own pair');
+      const { chips, footer } = await statusView(page);
+      assert.deepEqual([chips, footer], [['Manage modules', 'Update available — v0.3.0'], 'Zevovevor 1.4.2 · update available']);
       assert.equal(app.errors.length, 0, app.errors.join('\n'));
     } finally {
       await app.close();

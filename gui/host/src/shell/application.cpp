@@ -20,6 +20,7 @@
 #include "shell/main_window.h"
 #include "shell/page_channel.h"
 #include "shell/page_host.h"
+#include "shell/scene_graph_choice.h"
 #include "shell/shell_commands.h"
 #include "shell/single_instance.h"
 #include "shell/tray.h"
@@ -70,6 +71,7 @@ int runApplication(int argc, char** argv) {
     //    before any window or tray icon exists.
     SingleInstance singleInstance(QString::fromStdString(config->identifier));
     if (!singleInstance.claimOrHandOver()) return 0;
+    drawWithoutSoftwareGl();
 
     ProcessFlags flags;
     const QIcon windowIcon(QStringLiteral(":/") + QString::fromStdString(config->windowIcon));

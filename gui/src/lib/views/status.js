@@ -1,8 +1,10 @@
 // The Status view: whether this game's data is reaching the guild, what to
 // do when it is not, and the two flows that replace the readout while they
-// run (the game-folder repair and the Add Classic Era setup). It re-reads
-// status.json and config.json on every poll and update-state change, and
-// writes only what changed, so a poll neither flickers nor moves the focus.
+// run (the game-folder repair and the Add Classic Era setup). It draws the
+// status.json and config.json each poll has just read (it reads them itself
+// only when it opens and after a flow that changed them), draws again on an
+// update-state change, and writes only what changed, so a poll neither
+// flickers nor moves the focus.
 
 import { el } from '../dom.js';
 import { iconSvg } from '../icons.js';
@@ -298,14 +300,7 @@ export function renderStatus(ctx) {
     drawChipsAndFooter(slice, update);
   }
 
-  async function refresh() {
-    if (!alive) return;
-    refreshSeq += 1;
-    const seq = refreshSeq;
-    const [status, config] = await Promise.all([
-      bridge.readStatus().catch(() => null),
-      bridge.readConfig().catch(() => null),
-    ]);
+  function drawRead(seq, status, config) {
     // An older read that finishes after a newer one has been drawn is stale.
     if (!alive || seq < drawnSeq) return;
     drawnSeq = seq;
@@ -314,7 +309,29 @@ export function renderStatus(ctx) {
     draw();
   }
 
-  const onChange = () => { void refresh(); };
+  // The view's own read: when it opens and after a flow changed the files,
+  // where the last poll's values may be older than what it must show.
+  async function refresh() {
+    if (!alive) return;
+    refreshSeq += 1;
+    const seq = refreshSeq;
+    const [status, config] = await Promise.all([
+      bridge.readStatus().catch(() => null),
+      bridge.readConfig().catch(() => null),
+    ]);
+    drawRead(seq, status, config);
+  }
+
+  // Each poll hands over what it has just read.
+  const onPoll = (status, config) => {
+    refreshSeq += 1;
+    drawRead(refreshSeq, status ?? null, config ?? null);
+  };
+  // The update state only changes the chips and the footer; nothing is
+  // drawn before the first read has arrived (it draws the state then).
+  const onUpdate = () => {
+    if (alive && drawnSeq > 0) draw();
+  };
 
   return {
     node,
@@ -322,14 +339,14 @@ export function renderStatus(ctx) {
       void refresh();
       const request = ctx.takeRepairRequest();
       if (request) setTimeout(() => void repair.planRepair({ browse: request.browse === true }), 0);
-      ctx.onStatus(onChange);
-      ctx.onUpdate(onChange);
+      ctx.onStatus(onPoll);
+      ctx.onUpdate(onUpdate);
     },
     unmount() {
       alive = false;
       stopCount();
-      ctx.offStatus(onChange);
-      ctx.offUpdate(onChange);
+      ctx.offStatus(onPoll);
+      ctx.offUpdate(onUpdate);
     },
   };
 }

@@ -53,6 +53,18 @@ function readProc(pid) {
   }
 }
 
+// Groups open times (ms, ascending) into rounds: an open within a second of
+// its round's first open belongs to that round.
+function pollRounds(times) {
+  const rounds = [];
+  for (const t of times) {
+    const last = rounds.at(-1);
+    if (last && t - last.at < 1000) last.opens += 1;
+    else rounds.push({ at: t, opens: 1 });
+  }
+  return rounds;
+}
+
 function allProcs() {
   return fs.readdirSync('/proc').filter((e) => /^\d+$/.test(e)).map((e) => readProc(Number(e))).filter(Boolean);
 }
@@ -231,10 +243,16 @@ async function main() {
   row('zombies', 'zombies', '');
   console.log(`  at the end: ${last.fds} descriptors, ${last.threads} threads, ${last.children} children, ${last.zombies} zombies (goal: as at the baseline, no zombie)`);
 
-  const late = opens.filter((t) => t >= mountedAt + 60000);
-  const gaps = late.slice(1).map((t, i) => (t - late[i]) / 1000);
+  // A poll round is a burst of opens: the poll's own read, and the Status
+  // view's read of its own when the window opens on it, come within a
+  // second of each other; rounds start 5 s apart.
+  const rounds = pollRounds(opens.filter((t) => t >= mountedAt + 60000));
+  const gaps = rounds.slice(1).map((r, i) => (r.at - rounds[i].at) / 1000);
   const off = gaps.filter((g) => Math.abs(g - 5) > 0.5);
+  const sizes = new Map();
+  for (const r of rounds) sizes.set(r.opens, (sizes.get(r.opens) || 0) + 1);
   console.log(`  poll gaps after minute 1: ${gaps.length}, min ${Math.min(...gaps).toFixed(2)} s, median ${median(gaps).toFixed(2)} s, max ${Math.max(...gaps).toFixed(2)} s; outside 5.0 +- 0.5 s: ${off.length}${off.length ? ` [${off.slice(0, 10).map((g) => g.toFixed(2)).join(', ')}]` : ''}`);
+  console.log(`  status.json opens per poll round: ${[...sizes].sort((a, b) => a[0] - b[0]).map(([n, c]) => `${n}: ${c} rounds`).join(', ')}`);
 
   const rules = allowedByRules(tones);
   const inSpan = (x, [lo, hi]) => x >= lo && x <= hi;

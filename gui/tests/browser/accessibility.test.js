@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { axeFindings, contrastShortfalls } from './support/audit.js';
+import { axeFindings, contrastShortfalls, tabWalk } from './support/audit.js';
 import { startPageHarness } from './support/browser.js';
 import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
 import { openWizard } from './wizard-harness.js';
@@ -13,7 +13,8 @@ const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
 const OWNER_KEY = 'quorvane.owner-entitlement.v1';
 const ROOT = 'C:\\Games\\WoW';
 const CONFIGURED = JSON.stringify({ savedVariablesPath: `${ROOT}\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua` });
-const MANIFEST = [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }];
+// The daemon's profile manifest, so the header draws its game tabs.
+const MANIFEST = { profiles: [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }] };
 
 let harness;
 before(async () => { harness = await startPageHarness(); });
@@ -119,7 +120,7 @@ describe('the dashboard', () => {
     save_diagnostics_to_desktop: () => { throw 'the Desktop folder is missing'; },
     open_folder: () => null,`;
 
-  test('each view with a healthy daemon, then a lost one, and the toast', async () => {
+  test('each view with a healthy daemon, then a lost one (every action of its panels reached by Tab), and the toast', async () => {
     const app = await boot({ retirement: 'owner', config: PAIRED_CONFIG, status: healthyStatus(T0), manifest: MANIFEST, extraHandlers });
     const { page } = app;
     try {
@@ -163,49 +164,18 @@ describe('the dashboard', () => {
         await other.page.waitForSelector(panel);
         await other.page.waitForTimeout(400);
         await audit(other.page, `dashboard status, ${state}`);
+        const walk = await tabWalk(other.page);
+        assert.deepEqual([walk.missed, walk.unringed], [[], []], `${state}: reached ${walk.reached.join(' | ')}`);
       } finally { await other.close(); }
     }
   });
 });
 
-// Tabs through the page from the top until focus comes back round; returns
-// the controls reached in order, the actions never reached, and the
-// reached controls that showed no focus ring or outline.
-function tabWalk(page) {
-  return (async () => {
-    await page.evaluate(() => { document.activeElement?.blur(); window.getSelection()?.removeAllRanges(); });
-    const seen = [];
-    const unringed = [];
-    for (let i = 0; i < 80; i += 1) {
-      await page.keyboard.press('Tab');
-      const step = await page.evaluate(() => {
-        const el = document.activeElement;
-        if (!el || el === document.body) return null;
-        el.dataset.walk = el.dataset.walk || String(Math.random()).slice(2);
-        // A hidden native input (the switch) shows its ring on the track beside it.
-        const shown = getComputedStyle(el).opacity === '0' ? el.nextElementSibling ?? el.parentElement : el;
-        for (const running of shown.getAnimations()) running.finish();  // the ring's own fade-in
-        const style = getComputedStyle(shown);
-        const ringed = (style.boxShadow !== 'none' && style.boxShadow.includes('0.4'))
-          || (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0);
-        return { id: el.dataset.walk, name: (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40), ringed };
-      });
-      if (step === null || seen.some((s) => s.id === step.id)) break;
-      seen.push(step);
-      if (!step.ringed) unringed.push(step.name);
-    }
-    const missed = await page.evaluate((ids) => [...document.querySelectorAll(
-      'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])',
-    )].filter((el) => !el.disabled && el.checkVisibility() && !ids.includes(el.dataset.walk)
-      && !el.closest('[inert]'))
-      .map((el) => (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40)), seen.map((s) => s.id));
-    return { reached: seen.map((s) => s.name), missed, unringed };
-  })();
-}
-
 describe('keyboard, motion and zoom', () => {
   const ROUTES = ['status', 'modules', 'settings', 'about', 'updates'];
-  const shell = () => scriptedDaemonShell({ retirement: 'owner', config: PAIRED_CONFIG, status: healthyStatus(T0), manifest: MANIFEST });
+  // A daemon that reports per profile, so the header shows its game tabs.
+  const status = healthyStatus(T0, { profiles: { anniversary: { connected: true } } });
+  const shell = () => scriptedDaemonShell({ retirement: 'owner', config: PAIRED_CONFIG, status, manifest: MANIFEST });
 
   async function dashboard(options = {}) {
     const app = await harness.openPage({ shell: shell(), clock: { time: T0 }, ...options });
@@ -228,6 +198,7 @@ describe('keyboard, motion and zoom', () => {
         const walk = await tabWalk(app.page);
         assert.deepEqual([walk.missed, walk.unringed], [[], []], `${route}: reached ${walk.reached.join(' | ')}`);
         assert.equal(walk.reached[0], 'Status', `${route}: the rail comes first`);
+        assert.ok(walk.reached.includes('Anniversary (TBC)'), `${route}: the game tabs are reached`);
       }
     } finally { await app.close(); }
 
@@ -272,7 +243,7 @@ describe('keyboard, motion and zoom', () => {
     } finally { await app.close(); }
   });
 
-  test('at 200% zoom the window holds every view without sideways scrolling', async () => {
+  test('at 200% zoom the window holds every view without sideways scrolling, the icon-only rail still named', async () => {
     // 760 by 620 at 200% lays the page out in 380 by 310 CSS pixels.
     const app = await dashboard({ viewport: { width: 380, height: 310 } });
     try {
@@ -286,6 +257,7 @@ describe('keyboard, motion and zoom', () => {
           return { pane: pane.scrollWidth - pane.clientWidth, page: document.documentElement.scrollWidth - innerWidth, wide: wide.slice(0, 5) };
         });
         assert.deepEqual(overflow, { pane: 0, page: 0, wide: [] }, route);
+        await audit(app.page, `${route} at 200%, the rail showing icons only`);
       }
     } finally { await app.close(); }
   });

@@ -10,13 +10,28 @@ const require = createRequire(import.meta.url);
 // security policy (no inline scripts) does not govern.
 const AXE_SOURCE = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
-/** axe-core's serious and critical findings on the page, as short texts. */
-export async function axeFindings(page) {
+/**
+ * axe-core's serious and critical findings on the page, as short texts.
+ * axe waits on timers between its rules: on a page whose clock is faked and
+ * paused, pass `pausedClock` and the clock is stepped a millisecond at a
+ * time until the run ends, so the page's own timers barely move.
+ */
+export async function axeFindings(page, { pausedClock = false } = {}) {
   if (!(await page.evaluate(() => typeof globalThis.axe === 'object'))) {
     await page.evaluate(`${AXE_SOURCE}\n;true`);
   }
+  await page.evaluate(() => {
+    globalThis.__axeRun = globalThis.axe.run(document, { resultTypes: ['violations'] }).then((result) => {
+      globalThis.__axeResult = result;
+    });
+  });
+  if (pausedClock) {
+    while (!(await page.evaluate(() => globalThis.__axeResult !== undefined))) await page.clock.runFor(1);
+  }
   const violations = await page.evaluate(async () => {
-    const result = await globalThis.axe.run(document, { resultTypes: ['violations'] });
+    await globalThis.__axeRun;
+    const result = globalThis.__axeResult;
+    delete globalThis.__axeResult;
     return result.violations.map((v) => ({
       id: v.id,
       impact: v.impact,
@@ -100,4 +115,41 @@ export function contrastShortfalls(page) {
     }
     return found;
   });
+}
+
+// Tabs through the page from the top until focus comes back round; returns
+// the controls reached in order, the actions never reached, and the
+// reached controls that showed no focus ring or outline.
+export function tabWalk(page) {
+  return (async () => {
+    await page.evaluate(() => { document.activeElement?.blur(); window.getSelection()?.removeAllRanges(); });
+    const seen = [];
+    const unringed = [];
+    for (let i = 0; i < 80; i += 1) {
+      await page.keyboard.press('Tab');
+      const step = await page.evaluate(() => {
+        const el = document.activeElement;
+        if (!el || el === document.body) return null;
+        el.dataset.walk = el.dataset.walk || String(Math.random()).slice(2);
+        // A hidden native input (the switch) shows its ring on the track beside it.
+        const shown = getComputedStyle(el).opacity === '0' ? el.nextElementSibling ?? el.parentElement : el;
+        for (const running of shown.getAnimations()) running.finish();  // the ring's own fade-in
+        const style = getComputedStyle(shown);
+        // The ring: 2 px of orange at 40% outside the control (an inset
+        // orange line, as on the chosen game tab, is not a focus ring).
+        const ringed = /rgba\(255, 137, 6, 0\.4\) 0px 0px 0px 2px(?! inset)/.test(style.boxShadow)
+          || (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0);
+        return { id: el.dataset.walk, name: (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40), ringed };
+      });
+      if (step === null || seen.some((s) => s.id === step.id)) break;
+      seen.push(step);
+      if (!step.ringed) unringed.push(step.name);
+    }
+    const missed = await page.evaluate((ids) => [...document.querySelectorAll(
+      'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])',
+    )].filter((el) => !el.disabled && el.checkVisibility() && !ids.includes(el.dataset.walk)
+      && !el.closest('[inert]'))
+      .map((el) => (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40)), seen.map((s) => s.id));
+    return { reached: seen.map((s) => s.name), missed, unringed };
+  })();
 }

@@ -153,9 +153,9 @@ describe('updating an installed release from the page', { skip: skip || false },
     assert.deepEqual(exited, { code: 0, signal: null });
 
     // The install step ends the program as soon as the installer runs, so
-    // the page's last frames (the end of the download, "Installing…") may
-    // not reach this side before the process is gone: the frames that did
-    // must be the download's, growing, then at most "Installing…".
+    // the page's last frames may not reach this side before the process is
+    // gone: the frames that did must be the download's, growing, then the
+    // install's stages in order.
     const stages = frames.filter((f) => !f.hidden).map((f) => f.stage.trim());
     const downloads = frames.filter((f) => /^Downloading… \d+%$/.test(f.stage));
     const percents = downloads.map((f) => Number(/(\d+)%/.exec(f.stage)[1]));
@@ -167,8 +167,11 @@ describe('updating an installed release from the page', { skip: skip || false },
       assert.ok(f.bytes.includes(` / ${total}`), `the installer's whole size: ${f.bytes}`);
     }
     assert.ok(downloads.some((f) => / · (\d+\.\d|< 0\.1) MB\/s$/.test(f.bytes)), 'a download rate is shown');
+    // After the download: the install's stages in their order, as far as
+    // the page got before the program ended.
     const after = stages.slice(stages.findLastIndex((s) => s.startsWith('Downloading…')) + 1);
-    assert.ok(after.every((s) => s === 'Installing…'), `only the install after the download: ${JSON.stringify(stages)}`);
+    const installStages = ['Installing…', 'Restarting…', 'Update installed — restarting…'];
+    assert.deepEqual(after, installStages.slice(0, after.length), `the install's stages after the download: ${JSON.stringify(stages)}`);
 
     // The new version starts, hidden like every start of a set-up install,
     // and verifies its relaunch.

@@ -12,6 +12,7 @@ import { fileURLToPath } from 'node:url';
 import {
   invokeFromPage, lockPid, makeSandbox, pidAlive, startApp, waitFor, windowVisible, writeDataFile,
 } from './support/host-app.js';
+import { linkedSandbox } from './support/linked-install.js';
 import { screenshotDisplay, startWindowManager } from './support/window-manager.js';
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -28,19 +29,7 @@ before(async () => {
 after(async () => { await wm?.stop(); });
 
 /** A sandbox whose install is set up and linked: config, a stored token and an account file. */
-function pairedSandbox(knobs = {}) {
-  const sandbox = makeSandbox('qz-e2e-boot-');
-  const wowRoot = path.join(sandbox.appdata, 'wow');
-  const svPath = path.join(wowRoot, '_anniversary_', 'WTF', 'Account', 'MAINACCOUNT', 'SavedVariables', 'Quorvane.lua');
-  fs.mkdirSync(path.dirname(svPath), { recursive: true });
-  fs.writeFileSync(svPath, 'QuorvaneDB = {}\n');
-  const tokens = path.join(sandbox.appdata, 'QuorvaneSim', 'tokens');
-  fs.mkdirSync(tokens, { recursive: true });
-  fs.writeFileSync(path.join(tokens, 'anniversary.token'), 'sim-token-anniversary\n');
-  writeDataFile(sandbox, 'config.json', `${JSON.stringify({ paired: true, savedVariablesPath: svPath }, null, 2)}\n`);
-  writeSim(sandbox, { wowRoot, heartbeatSeconds: 1, ...knobs });
-  return sandbox;
-}
+const pairedSandbox = (knobs = {}) => linkedSandbox('qz-e2e-boot-', { heartbeatSeconds: 1, ...knobs });
 
 function writeSim(sandbox, knobs) {
   writeDataFile(sandbox, 'sim.json', JSON.stringify(knobs));

@@ -16,7 +16,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-import { makeSandbox, startApp, waitFor, windowVisible, writeDataFile } from './support/host-app.js';
+import { startApp, waitFor, windowVisible } from './support/host-app.js';
+import { linkedSandbox } from './support/linked-install.js';
 import { screenshotDisplay, startWindowManager, windowsOf } from './support/window-manager.js';
 import { clickButton, showView, startSettled, toastMatching } from './settled-install.js';
 import { click, headingIs, prepareFirstRun, present, walkToLink } from './wizard-run.js';
@@ -66,16 +67,7 @@ function firstRun(options, knobs = {}) {
 /** A linked install of one account, for the boot screens. */
 function linked(knobs) {
   return () => {
-    const sandbox = makeSandbox('qz-gallery-');
-    const wowRoot = path.join(sandbox.appdata, 'wow');
-    const sv = path.join(wowRoot, '_anniversary_', 'WTF', 'Account', 'MAINACCOUNT', 'SavedVariables', 'Quorvane.lua');
-    fs.mkdirSync(path.dirname(sv), { recursive: true });
-    fs.writeFileSync(sv, 'QuorvaneDB = {}\n');
-    const tokens = path.join(sandbox.appdata, 'QuorvaneSim', 'tokens');
-    fs.mkdirSync(tokens, { recursive: true });
-    fs.writeFileSync(path.join(tokens, 'anniversary.token'), 'sim-token-anniversary\n');
-    writeDataFile(sandbox, 'config.json', JSON.stringify({ paired: true, savedVariablesPath: sv }));
-    writeDataFile(sandbox, 'sim.json', JSON.stringify({ wowRoot, heartbeatSeconds: 1, ...knobs }));
+    const sandbox = linkedSandbox('qz-gallery-', { heartbeatSeconds: 1, ...knobs });
     return startApp({ sandbox });
   };
 }

@@ -17,6 +17,7 @@ import { createHealthAlarm } from './health-alarm.js';
 import { ANNIVERSARY, createProfileState, profileTabs } from './profiles.js';
 import { createRouter } from './router.js';
 import { createSession } from './session.js';
+import { createSubscriberSet } from './subscriber-set.js';
 import { createUpdateCheck } from './update-check.js';
 import { renderAbout } from './views/about.js';
 import { renderModules } from './views/modules.js';
@@ -153,6 +154,13 @@ export function mountDashboard(
     userAgent: () => win.navigator?.userAgent ?? '',
   });
 
+  // The window showing again: views that skip drawing while it is hidden
+  // catch up then.
+  const shown = createSubscriberSet();
+  const onVisibility = () => {
+    if (win.document?.visibilityState !== 'hidden') shown.publish();
+  };
+
   // --- the view context ----------------------------------------------------
   const ctx = {
     bridge,
@@ -173,6 +181,9 @@ export function mountDashboard(
     checkUpdates: updates.check,
     installUpdate: updates.install,
     actions,
+    pageHidden: () => win.document?.visibilityState === 'hidden',
+    onShown: shown.add,
+    offShown: shown.delete,
   };
 
   // --- start ---------------------------------------------------------------
@@ -184,6 +195,7 @@ export function mountDashboard(
   }
 
   win.addEventListener('keydown', onKeyDown);
+  win.document?.addEventListener('visibilitychange', onVisibility);
   const router = createRouter(mountView, { win });
   router.start();
   poll.start();
@@ -194,6 +206,7 @@ export function mountDashboard(
     unmount() {
       poll.stop();
       win.removeEventListener('keydown', onKeyDown);
+      win.document?.removeEventListener('visibilitychange', onVisibility);
       toast.stop();
       if (active && typeof active.handle.unmount === 'function') {
         try {

@@ -73,6 +73,7 @@ export async function openStatusView(harness, { sim = {}, profile = 'anniversary
     const { renderStatus } = await import('/lib/views/status.js');
     const statusSubs = new Set();
     const updateSubs = new Set();
+    const shownSubs = new Set();
     let update = initialUpdate ?? { kind: 'unknown', installed: '—', isDev: false };
     let request = pending;
     globalThis.__log = [];
@@ -101,8 +102,16 @@ export async function openStatusView(harness, { sim = {}, profile = 'anniversary
         },
         saveDiagnosticsDesktop: async () => __log.push(['saveDiagnosticsDesktop']),
       },
+      pageHidden: () => globalThis.__hidden === true,
+      onShown: (cb) => shownSubs.add(cb),
+      offShown: (cb) => shownSubs.delete(cb),
     };
-    globalThis.__subscribers = () => statusSubs.size + updateSubs.size;
+    // The window hiding and showing again, as the page's visibility reports it.
+    globalThis.__setHidden = (hidden) => {
+      globalThis.__hidden = hidden;
+      if (!hidden) for (const cb of [...shownSubs]) cb();
+    };
+    globalThis.__subscribers = () => statusSubs.size + updateSubs.size + shownSubs.size;
     // As the dashboard's poll does: read both files, hand them to the subscribers.
     globalThis.__poll = async () => {
       const [status, config] = await Promise.all([

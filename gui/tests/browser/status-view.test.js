@@ -100,6 +100,28 @@ describe('the readout', () => {
       assert.deepEqual(await reads(), [status0 + 1, config0 + 1], 'only the poll\'s own pair');
       const { chips, footer } = await statusView(page);
       assert.deepEqual([chips, footer], [['Manage modules', 'Update available — v0.3.0'], 'Zevovevor 1.4.2 · update available']);
+
+      // Hidden, a poll and an update change draw nothing; the window showing
+      // again draws the latest of them.
+      await page.evaluate(() => {
+        __setHidden(true);
+        document.querySelector('.view-status').__mark = true;
+        __sim.status.profiles.anniversary.accounts.ALT = { connected: true, lastError: null, lastSyncAt: __sim.status.profiles.anniversary.accounts.MAIN.lastSyncAt };
+        __poll();
+        __publishUpdate({ kind: 'uptodate', latest: '0.2.69', installed: '0.2.69', isDev: false });
+      });
+      await page.clock.runFor(100);
+      const hidden = await statusView(page);
+      assert.equal(hidden.headline, 'Something needs a look', 'nothing drawn while hidden');
+      assert.equal(hidden.footer, 'Zevovevor 1.4.2 · update available');
+      await page.evaluate(() => __setHidden(false));
+      await page.clock.runFor(100);
+      const shown = await statusView(page);
+      assert.equal(shown.headline, "You're all synced up");
+      assert.deepEqual(shown.accounts.rows[1].slice(0, 2), ['acct-dot tone-ok', 'Account ALT']);
+      assert.match(shown.accounts.rows[1][3], /^All good · /);
+      assert.notEqual(shown.footer, 'Zevovevor 1.4.2 · update available');
+      assert.equal(await page.evaluate(() => document.querySelector('.view-status').__mark), true, 'the same view, drawn again');
       assert.equal(app.errors.length, 0, app.errors.join('\n'));
     } finally {
       await app.close();
@@ -401,7 +423,7 @@ describe('the game-folder repair', () => {
       await page.evaluate(() => { __profile = 'anniversary'; __remount(); });
       await page.clock.runFor(10);
       assert.equal((await statusView(page)).headline, "You're all synced up");
-      assert.equal(await page.evaluate(() => __subscribers()), 2, 'the old mount left both subscriptions');
+      assert.equal(await page.evaluate(() => __subscribers()), 3, 'the old mount left its subscriptions');
 
       await page.evaluate(() => __sim.release({ ok: true, summary: { profiles: { classic_era: { accountCount: 1, paired: false } } } }));
       await page.clock.runFor(10);

@@ -1,12 +1,11 @@
 // Set-up installs for the re-pair, repair and Status view runs of the real
 // host with the simulated daemon: a WoW tree, a linked Anniversary account,
 // optionally a Classic Era profile, scenario knobs, and an xdg-open that
-// records what it opens. Shared by the end-to-end test and the Status view
-// screenshot script.
+// records what it opens. Shared by the end-to-end tests and the gallery.
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { makeSandbox, startApp, waitFor, writeDataFile } from './support/host-app.js';
+import { makeSandbox, startApp, waitFor, windowVisible, writeDataFile } from './support/host-app.js';
 
 const sv = (root, flavour, account, file) => path.join(root, flavour, 'WTF', 'Account', account, 'SavedVariables', file);
 
@@ -68,11 +67,23 @@ export function prepareInstall({
   return { sandbox, paths, env: { PATH: `${bin}:${process.env.PATH}` } };
 }
 
+/**
+ * Starts the host on a prepared install and opens its window from the tray,
+ * as a member does before working in it (the Status view draws the poll's
+ * reads only while the window is on screen).
+ */
 export async function startInstall(options) {
   const run = prepareInstall(options);
   const app = await startApp({ sandbox: run.sandbox, env: run.env });
-  await waitFor(() => app.page.evaluate(() => document.querySelector('#dashboard .view-status') !== null),
-    { what: 'the Status view' });
+  try {
+    await waitFor(() => app.page.evaluate(() => document.querySelector('#dashboard .view-status') !== null),
+      { what: 'the Status view' });
+    await app.trayItem.activate();
+    await waitFor(() => windowVisible(app.page), { what: 'the window' });
+  } catch (err) {
+    await app.stop();
+    throw err;
+  }
   return { ...run, app };
 }
 

@@ -300,14 +300,29 @@ export function renderStatus(ctx) {
     drawChipsAndFooter(slice, update);
   }
 
+  // While the window is hidden nobody sees the view: a read is only kept,
+  // and drawn when the window shows again (the hidden poll then costs no
+  // style, layout or paint).
+  let drawOwed = false;
+
   function drawRead(seq, status, config) {
     // An older read that finishes after a newer one has been drawn is stale.
     if (!alive || seq < drawnSeq) return;
     drawnSeq = seq;
     lastStatus = status;
     lastConfig = config;
+    if (ctx.pageHidden()) {
+      drawOwed = true;
+      return;
+    }
     draw();
   }
+
+  const onShown = () => {
+    if (!alive || !drawOwed) return;
+    drawOwed = false;
+    draw();
+  };
 
   // The view's own read: when it opens and after a flow changed the files,
   // where the last poll's values may be older than what it must show.
@@ -330,7 +345,9 @@ export function renderStatus(ctx) {
   // The update state only changes the chips and the footer; nothing is
   // drawn before the first read has arrived (it draws the state then).
   const onUpdate = () => {
-    if (alive && drawnSeq > 0) draw();
+    if (!alive || drawnSeq === 0) return;
+    if (ctx.pageHidden()) drawOwed = true;
+    else draw();
   };
 
   return {
@@ -341,12 +358,14 @@ export function renderStatus(ctx) {
       if (request) setTimeout(() => void repair.planRepair({ browse: request.browse === true }), 0);
       ctx.onStatus(onPoll);
       ctx.onUpdate(onUpdate);
+      ctx.onShown(onShown);
     },
     unmount() {
       alive = false;
       stopCount();
       ctx.offStatus(onPoll);
       ctx.offUpdate(onUpdate);
+      ctx.offShown(onShown);
     },
   };
 }

@@ -18,8 +18,14 @@ let wm;
 before(async () => { wm = await startWindowManager(); });
 after(async () => { await wm?.stop(); });
 
-const mainWindowOf = async (app) => waitFor(async () => (await windowsOf(app.host.child.pid))
-  .find((w) => w.title === 'Quorvane Zevovevor'), { what: 'the main window to be mapped' });
+// The host's main window as the window manager lists it; a timeout names
+// what was listed instead.
+const mainWindowOf = async (app) => waitFor(async () => {
+  const windows = await windowsOf(app.host.child.pid);
+  const main = windows.find((w) => w.title === 'Quorvane Zevovevor');
+  if (!main) throw new Error(`the host's windows: ${JSON.stringify(windows)}`);
+  return main;
+}, { what: 'the main window to be mapped' });
 
 describe('a fresh start', () => {
   let app;
@@ -186,22 +192,27 @@ describe('a fresh start', () => {
   });
 
   test('tray activation shows the window; close and minimise only hide it', async () => {
-    await app.trayItem.activate();
-    await waitFor(() => windowVisible(app.page), { what: 'the window after Activate' });
-    const win = await mainWindowOf(app);
+    try {
+      await app.trayItem.activate();
+      await waitFor(() => windowVisible(app.page), { what: 'the window after Activate' });
+      const win = await mainWindowOf(app);
 
-    await closeWindow(win.id);
-    await waitFor(async () => !(await windowVisible(app.page)), { what: 'close to hide' });
-    assert.equal(app.host.child.exitCode, null, 'closing never ends the process');
+      await closeWindow(win.id);
+      await waitFor(async () => !(await windowVisible(app.page)), { what: 'close to hide' });
+      assert.equal(app.host.child.exitCode, null, 'closing never ends the process');
 
-    await app.trayItem.activate();
-    await waitFor(() => windowVisible(app.page), { what: 'the window shown again' });
-    await minimiseWindow((await mainWindowOf(app)).id);
-    await waitFor(async () => !(await windowVisible(app.page)), { what: 'minimise to hide' });
-    await app.trayItem.activate();
-    await waitFor(() => windowVisible(app.page), { what: 'the window restored' });
-    assert.equal(await app.page.evaluate(() => globalThis.quorvaneShell.window.isMinimized()), false);
-    await invokeFromPage(app.page, 'hide_window', {});
+      await app.trayItem.activate();
+      await waitFor(() => windowVisible(app.page), { what: 'the window shown again' });
+      await minimiseWindow((await mainWindowOf(app)).id);
+      await waitFor(async () => !(await windowVisible(app.page)), { what: 'minimise to hide' });
+      await app.trayItem.activate();
+      await waitFor(() => windowVisible(app.page), { what: 'the window restored' });
+      assert.equal(await app.page.evaluate(() => globalThis.quorvaneShell.window.isMinimized()), false);
+    } finally {
+      // The checks after this one start from a hidden window, whatever happened here.
+      await invokeFromPage(app.page, 'hide_window', {});
+      await waitFor(async () => !(await windowVisible(app.page)), { what: 'hide_window' });
+    }
   });
 
   test('a second launch exits 0 and the first instance shows its window', async () => {

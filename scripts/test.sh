@@ -40,9 +40,11 @@ if node --test-timeout=1 -e '' >/dev/null 2>&1; then e2e_timeout=(--test-timeout
 
 # End-to-end tests stop capture by killing every daemon process of the user, so
 # two suites on one machine (two checkouts) would disturb each other: they take
-# turns through a lock file.
+# turns through a lock file. The lock stays with flock itself (-o): a process
+# of the run left behind (an X server whose xvfb-run could not clean up) must
+# not keep holding it and stall the next run.
 echo "==> end-to-end tests (real host, virtual display, private D-Bus)"
-flock "${QZ_E2E_LOCK:-/tmp/quorvane-e2e.lock}" \
+flock -o "${QZ_E2E_LOCK:-/tmp/quorvane-e2e.lock}" \
   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
   node --test --test-concurrency=1 "${e2e_timeout[@]}" gui/tests/e2e/ || status=1
 

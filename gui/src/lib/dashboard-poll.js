@@ -20,6 +20,10 @@ import { createSubscriberSet } from './subscriber-set.js';
 export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, navigateToStatus }) {
   let manifest = [];
   let timer = null;
+  // A round still in flight when the next tick comes (a huge config.json, a
+  // host busy with a long command) makes that tick skip: rounds never pile
+  // up behind each other, and the next one reads the newest files.
+  let inFlight = false;
   // Whether this mount last lit the tray. The next mount assumes a normal
   // tray and only reports flips, so `releaseTray` puts it back.
   let trayLit = false;
@@ -51,6 +55,16 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
   }
 
   async function poll() {
+    if (inFlight) return;
+    inFlight = true;
+    try {
+      await pollOnce();
+    } finally {
+      inFlight = false;
+    }
+  }
+
+  async function pollOnce() {
     const needManifest = manifest.length === 0;
     const [status, config, manifestValues] = await Promise.all([
       bridge.readStatus().catch(() => null),

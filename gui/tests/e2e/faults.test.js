@@ -19,7 +19,7 @@ import { startApp, waitFor } from './support/host-app.js';
 import { startNotificationServer } from './support/notification-server.js';
 import { startTrayWatcher, trayItem } from './support/sni-watcher.js';
 import { startWindowManager } from './support/window-manager.js';
-import { SECRET, prepareSettledInstall, showView, toastMatching } from './settled-install.js';
+import { SECRET, prepareSettledInstall, recordToasts, showView, toastMatching } from './settled-install.js';
 
 const run = promisify(execFile);
 const nowSec = () => Math.floor(Date.now() / 1000);
@@ -70,8 +70,8 @@ async function startFaultApp({ mountData, knobs = {}, statusText = JSON.stringif
 }
 
 const railTone = (page) => page.evaluate(() => document.querySelector('.rail-dot')?.className ?? '');
-const waitTone = (page, tone, what) => waitFor(async () => (await railTone(page)) === `rail-dot tone-${tone}`,
-  { what: `${what} (rail dot ${tone})`, timeoutMs: 20000 });
+const waitTone = (page, tone, what, timeoutMs = 20000) => waitFor(async () => (await railTone(page)) === `rail-dot tone-${tone}`,
+  { what: `${what} (rail dot ${tone})`, timeoutMs });
 
 /** Writes status.json whole through a temporary file, as the daemon does. */
 function writeStatus(folder, value) {
@@ -81,14 +81,15 @@ function writeStatus(folder, value) {
 }
 
 /** Clicks an update channel in Settings' advanced part; resolves with the toast it brings. */
-async function chooseChannel(page, channel, expected) {
+async function chooseChannel(page, channel, expected, { timeoutMs } = {}) {
   await showView(page, 'settings', '.adv-toggle');
+  await recordToasts(page);
   await page.evaluate((c) => {
     const rows = document.getElementById('settings-advanced');
     if (rows.hidden) document.querySelector('.adv-toggle').click();
     [...document.querySelectorAll('.seg-btn')].find((b) => b.textContent === c).click();
   }, channel);
-  return toastMatching(page, expected);
+  return toastMatching(page, expected, { timeoutMs });
 }
 
 function assertRunning(app) {
@@ -229,12 +230,17 @@ describe('config.json', () => {
     const member = JSON.parse(fs.readFileSync(configFile, 'utf8'));
     const huge = { ...member, notes: 'n'.repeat(100 * 1024 * 1024) };
     fs.writeFileSync(configFile, JSON.stringify(huge));
+    // Each read of the file moves 100 MB through the channel, several
+    // seconds here: a round takes longer than the poll's 5 s, and the ticks
+    // that fall inside it are skipped, so every step gets minutes, not
+    // seconds.
+    const slow = 180000;
     writeStatus(sandbox.dataFolder, BROKEN());
-    await waitTone(app.page, 'err', 'a poll with the large config');
+    await waitTone(app.page, 'err', 'a poll with the large config', slow);
     writeStatus(sandbox.dataFolder, HEALTHY());
-    await waitTone(app.page, 'ok', 'the next poll');
+    await waitTone(app.page, 'ok', 'the next poll', slow);
     // The whole file is read, merged and written back: nothing is dropped.
-    assert.equal(await chooseChannel(app.page, 'release', /Update channel: release/), 'Update channel: release');
+    assert.equal(await chooseChannel(app.page, 'release', /Update channel: release/, { timeoutMs: slow }), 'Update channel: release');
     assert.deepEqual(JSON.parse(fs.readFileSync(configFile, 'utf8')), { ...huge, channel: 'release' });
     assertRunning(app);
     fs.writeFileSync(configFile, `${JSON.stringify(member, null, 2)}\n`);

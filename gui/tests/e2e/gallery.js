@@ -4,7 +4,7 @@
 // session bus, with QZ_BUILD_DIR naming the build, and through the
 // end-to-end lock since it runs the simulated daemon:
 //
-//   flock /tmp/quorvane-e2e.lock xvfb-run -a -s "-screen 0 1280x1024x24" \
+//   flock -o /tmp/quorvane-e2e.lock xvfb-run -a -s "-screen 0 1280x1024x24" \
 //     dbus-run-session -- node gui/tests/e2e/gallery.js [folder] [only]
 //
 // Writes PNG files to the folder (default /tmp/qz-gallery), which should lie

@@ -97,13 +97,33 @@ export function clickButton(page, label, scope = '.pane-body') {
   }, [label, scope]);
 }
 
-/** The text of the toast once it shows `pattern`. */
-export function toastMatching(page, pattern) {
-  return waitFor(async () => {
-    const text = await page.evaluate(() => {
+/**
+ * Starts a fresh record of every toast the page shows from now on. A toast
+ * shows for a few seconds; while the page is busy (a huge file read) the
+ * test's own checks can be held up for longer than that, so a flow whose
+ * toast matters records them before it acts.
+ */
+export function recordToasts(page) {
+  return page.evaluate(() => {
+    globalThis.__qzToastLog = [];
+    if (globalThis.__qzToastObserver) return;
+    globalThis.__qzToastObserver = new MutationObserver(() => {
       const toast = document.querySelector('.toast');
-      return toast && !toast.hidden ? toast.textContent : null;
+      const log = globalThis.__qzToastLog;
+      if (toast && !toast.hidden && log.at(-1) !== toast.textContent) log.push(toast.textContent);
     });
-    return text !== null && pattern.test(text) ? text : null;
-  }, { what: `a toast matching ${pattern}` });
+    globalThis.__qzToastObserver.observe(document.body,
+      { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+}
+
+/** The text of the toast once it shows `pattern` (now or, when recorded, since `recordToasts`). */
+export function toastMatching(page, pattern, { timeoutMs = 30000 } = {}) {
+  return waitFor(async () => {
+    const texts = await page.evaluate(() => {
+      const toast = document.querySelector('.toast');
+      return [...(globalThis.__qzToastLog ?? []), ...(toast && !toast.hidden ? [toast.textContent] : [])];
+    });
+    return texts.find((text) => pattern.test(text)) ?? null;
+  }, { what: `a toast matching ${pattern}`, timeoutMs });
 }

@@ -9,7 +9,7 @@
 // build, as root (the test server's CA goes into the trust store), and
 // through the end-to-end lock since it runs the simulated daemon:
 //
-//   flock /tmp/quorvane-e2e.lock xvfb-run -a -s "-screen 0 1280x1024x24" \
+//   flock -o /tmp/quorvane-e2e.lock xvfb-run -a -s "-screen 0 1280x1024x24" \
 //     dbus-run-session -- node gui/tests/e2e/update-screenshots.js [folder]
 //
 // Writes PNG files to the folder (default /tmp/qz-update-screens), which

@@ -1,0 +1,68 @@
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { createDashboardPoll } from '../../src/lib/dashboard-poll.js';
+
+// A bridge whose config reads wait until the test lets them finish, the way
+// a huge config.json keeps the host busy for longer than a poll's interval.
+function slowBridge() {
+  const pending = [];
+  const calls = { status: 0, config: 0 };
+  return {
+    calls,
+    finishConfigReads(config) {
+      for (const resolve of pending.splice(0)) resolve(config);
+    },
+    readStatus: async () => { calls.status += 1; return { state: 'running' }; },
+    readConfig: () => { calls.config += 1; return new Promise((resolve) => pending.push(resolve)); },
+    runDaemon: async () => [{ profiles: [{ id: 'anniversary' }] }],
+    startCapture: async () => {},
+    setTrayAttention: async () => {},
+    notifyDisconnected: async () => {},
+  };
+}
+
+function manualWindow() {
+  let tick = null;
+  return {
+    setInterval: (fn) => { tick = fn; return 1; },
+    clearInterval: () => { tick = null; },
+    tick: () => tick?.(),
+  };
+}
+
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+const quietMonitor = {
+  poll: () => ({ tones: {}, effects: { recover: false, navigateToStatus: false, trayAttention: null, toast: false } }),
+  recoveryRejected: () => {},
+};
+
+describe('dashboard poll', () => {
+  test('a round still in flight makes the next ticks skip; the round after it reads again', async () => {
+    const bridge = slowBridge();
+    const win = manualWindow();
+    const reads = [];
+    const poll = createDashboardPoll({
+      bridge, monitor: quietMonitor, win,
+      onRead: (status, config) => reads.push(config), onTones: () => {}, navigateToStatus: () => {},
+    });
+    poll.start();
+    await settle();
+    win.tick();
+    win.tick();
+    await settle();
+    assert.deepEqual(bridge.calls, { status: 1, config: 1 }, 'ticks during a slow round start no new round');
+
+    bridge.finishConfigReads({ channel: 'release' });
+    await settle();
+    assert.deepEqual(reads, [{ channel: 'release' }]);
+
+    win.tick();
+    await settle();
+    assert.deepEqual(bridge.calls, { status: 2, config: 2 }, 'the first tick after the round reads again');
+    bridge.finishConfigReads({ channel: 'dev' });
+    await settle();
+    assert.deepEqual(reads, [{ channel: 'release' }, { channel: 'dev' }]);
+    poll.stop();
+  });
+});

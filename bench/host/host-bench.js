@@ -19,20 +19,13 @@
 // Run under a virtual display: bench/host/run.sh. BENCH_MINUTES sets the
 // hidden phase (default 11: one to settle, ten measured).
 import fs from 'node:fs';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
 
-import { startPrivateBus } from '../../gui/tests/e2e/support/private-bus.js';
-import { startTrayWatcher } from '../../gui/tests/e2e/support/sni-watcher.js';
-import {
-  buildDir, freePort, hostBinary, launchHost, stopSandboxCapture, waitFor,
-} from '../../gui/tests/e2e/support/host-app.js';
+import { hostBinary } from '../../gui/tests/e2e/support/host-app.js';
 import { startWindowManager } from '../../gui/tests/e2e/support/window-manager.js';
 import { describeRounds, statusReadRounds } from './file-opens.js';
-import { healthyInstall } from './healthy-install.js';
+import { baselineBinary, startProgram as start } from './bench-launch.js';
 import { clockTicks, processTree, threadTimes } from './proc-cpu.js';
 
-const baselineBinary = path.join(buildDir, 'bench', 'qz-bench-baseline');
 const hiddenMinutes = Number(process.env.BENCH_MINUTES || 11);
 const shownMinutes = Number(process.env.BENCH_SHOWN_MINUTES || 2);
 const startRuns = Number(process.env.BENCH_START_RUNS || 5);
@@ -43,56 +36,6 @@ const treeRssMiB = (pid) => processTree(pid).reduce((sum, p) => sum + p.rss, 0) 
 const treeCpuSeconds = (pid) => processTree(pid).reduce((sum, p) => sum + p.ticks, 0) / clockTicks;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (x, d = 1) => x.toFixed(d);
-
-async function pageOf(browser) {
-  return waitFor(() => {
-    for (const context of browser.contexts()) {
-      for (const p of context.pages()) if (!p.url().startsWith('devtools')) return p;
-    }
-    return null;
-  }, { what: 'a page' });
-}
-
-// Starts one program on a healthy install. `debug` connects to its page
-// (for the cold start); `show` starts it with its window on screen.
-async function start(binary, { debug = false, show = false } = {}) {
-  const bus = await startPrivateBus();
-  const tray = await startTrayWatcher(bus.connect());
-  const sandbox = healthyInstall('qz-bench-');
-  const port = debug ? await freePort() : undefined;
-  const isHost = binary === hostBinary;
-  const t0 = performance.now();
-  const host = launchHost(sandbox, bus.address, {
-    debugPort: port, binary, env: show && !isHost ? { QZ_BASELINE_SHOW: '1' } : {},
-  });
-  const trayAt = tray.waitForItem(60000).then(() => performance.now() - t0);
-  let browser = null;
-  let ready = 0;
-  if (debug) {
-    await waitFor(async () => (await fetch(`http://127.0.0.1:${port}/json/version`)).ok,
-      { intervalMs: 10, timeoutMs: 60000, what: 'debugging port' });
-    browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true });
-    const page = await pageOf(browser);
-    await page.waitForFunction(() => document.readyState === 'complete', null, { polling: 10 });
-    ready = Math.max(await trayAt, performance.now() - t0);
-  } else {
-    await trayAt;
-  }
-  if (show && isHost) {
-    // A second launch hands over to the first, which shows its window.
-    await sleep(3000);
-    await launchHost(sandbox, bus.address, { binary }).exited;
-  }
-  const stop = async () => {
-    if (browser) await browser.close().catch(() => {});
-    host.child.kill('SIGKILL');
-    await host.exited;
-    stopSandboxCapture(sandbox);
-    await bus.stop();
-    fs.rmSync(sandbox.root, { recursive: true, force: true });
-  };
-  return { ready, pid: host.child.pid, stop };
-}
 
 async function coldStarts(binary) {
   const times = [];

@@ -1,0 +1,76 @@
+// Starts the host or the baseline program for a benchmark: a private session
+// bus with a tray watcher, a healthy install's sandbox, and (with `debug`) a
+// debugger connection to the page once it has loaded. `stop` ends the
+// program and removes everything the start made.
+import fs from 'node:fs';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { startPrivateBus } from '../../gui/tests/e2e/support/private-bus.js';
+import { startTrayWatcher } from '../../gui/tests/e2e/support/sni-watcher.js';
+import {
+  buildDir, freePort, hostBinary, launchHost, stopSandboxCapture, waitFor,
+} from '../../gui/tests/e2e/support/host-app.js';
+import { healthyInstall } from './healthy-install.js';
+
+export const baselineBinary = path.join(buildDir, 'bench', 'qz-bench-baseline');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function pageOf(browser) {
+  return waitFor(() => {
+    for (const context of browser.contexts()) {
+      for (const p of context.pages()) if (!p.url().startsWith('devtools')) return p;
+    }
+    return null;
+  }, { what: 'a page' });
+}
+
+/**
+ * Starts `binary` on a healthy install. `debug` connects to its page and
+ * waits for its load; `show` puts its window on screen. Answers `launchedAt`
+ * (epoch ms), `trayAt` (ms after launch), `ready` (ms after launch until both
+ * the tray and, with `debug`, the page's load), the `page`, the program's
+ * `pid` and `stop`.
+ */
+export async function startProgram(binary, { debug = false, show = false } = {}) {
+  const bus = await startPrivateBus();
+  const tray = await startTrayWatcher(bus.connect());
+  const sandbox = healthyInstall('qz-bench-');
+  const port = debug ? await freePort() : undefined;
+  const isHost = binary === hostBinary;
+  const launchedAt = Date.now();
+  const host = launchHost(sandbox, bus.address, {
+    debugPort: port, binary, env: show && !isHost ? { QZ_BASELINE_SHOW: '1' } : {},
+  });
+  let browser = null;
+  const stop = async () => {
+    if (browser) await browser.close().catch(() => {});
+    host.child.kill('SIGKILL');
+    await host.exited;
+    stopSandboxCapture(sandbox);
+    await bus.stop();
+    fs.rmSync(sandbox.root, { recursive: true, force: true });
+  };
+  try {
+    const trayWait = tray.waitForItem(60000).then(() => Date.now() - launchedAt);
+    let page = null;
+    if (debug) {
+      await waitFor(async () => (await fetch(`http://127.0.0.1:${port}/json/version`)).ok,
+        { intervalMs: 10, timeoutMs: 60000, what: 'debugging port' });
+      browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true });
+      page = await pageOf(browser);
+      await page.waitForFunction(() => document.readyState === 'complete', null, { polling: 10 });
+    }
+    const trayAt = await trayWait;
+    const ready = Math.max(trayAt, debug ? Date.now() - launchedAt : 0);
+    if (show && isHost) {
+      // A second launch hands over to the first, which shows its window.
+      await sleep(3000);
+      await launchHost(sandbox, bus.address, { binary }).exited;
+    }
+    return { launchedAt, trayAt, ready, page, pid: host.child.pid, stop };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}

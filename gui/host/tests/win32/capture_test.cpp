@@ -73,4 +73,19 @@ TEST_F(CaptureWin, AMissingDaemonIsLoggedAndReported) {
     EXPECT_EQ(readFile(dataFolder() / "start_capture.log"), "start_capture: spawn ERR program not found\n");
 }
 
+TEST_F(CaptureWin, TheStopReturnsOnlyOnceEveryDaemonItEndedIsGone) {
+    // The uninstall's purge and a following start run right after the stop:
+    // a daemon still finishing would hold its files and its log.
+    std::vector<std::uint64_t> daemons;
+    for (int i = 0; i < 6; ++i) daemons.push_back(startOther(daemon_));
+    ASSERT_TRUE(eventually([&] {
+        for (auto pid : daemons) {
+            if (!processAlive(pid)) return false;
+        }
+        return true;
+    }));
+    ASSERT_TRUE(qz::core::stopCapture().ok);
+    for (auto pid : daemons) EXPECT_FALSE(processAlive(pid)) << pid;
+}
+
 }  // namespace

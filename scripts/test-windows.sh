@@ -28,6 +28,10 @@ WINESERVER_BIN="${QZ_WINESERVER:-$(command -v wineserver64 || command -v wineser
 export WINEPREFIX="$BUILD_DIR/wine-prefix"
 export WINESERVER="$WINESERVER_BIN"
 export WINEDEBUG=-all WINEARCH=win64
+# Wine stores Windows file names on disk in the locale's character set:
+# UTF-8, so that every name the tests create can be stored (C.UTF-8 is part
+# of every Debian system). Windows' own ANSI code page stays Wine's default.
+export LC_ALL=C.UTF-8
 # No desktop menu entries, no .NET or HTML engine downloads.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 # Wine links the profile's Desktop and documents to the user's home folders:

@@ -91,14 +91,22 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(installer())) << text(installer());
         RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-        fs::remove_all(installFolder());
+        ASSERT_TRUE(removeInstallFolder()) << text(installFolder());
         fs::remove(updateLog());
     }
     void TearDown() override {
         for (auto pid : started_) killProcess(pid);
         RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-        std::error_code ec;
-        fs::remove_all(installFolder(), ec);
+        EXPECT_TRUE(removeInstallFolder()) << text(installFolder());
+    }
+    // A program the installer started from the folder may still be on its
+    // way out (its file is in use until it has gone): try for a while.
+    static bool removeInstallFolder() {
+        return eventually([] {
+            std::error_code ec;
+            fs::remove_all(installFolder(), ec);
+            return !fs::exists(installFolder());
+        });
     }
     // Installs the current version with a copy of the program running from
     // the install folder with `args`; answers the running copy.
@@ -235,6 +243,8 @@ TEST_F(InstallerWin, UpdateEndsTheProgramByForceOnlyAfterAMinuteAndLogsIt) {
 TEST_F(InstallerWin, UpdateNeitherWaitsForNorEndsAProcessOfAnotherProgram) {
     // The program's process id may already belong to another program when
     // the installer looks: that one is left alone, and the update goes on.
+    const fs::path record = scratch_ / "started.txt";
+    EnvOverride recordEnv(L"QZ_LAUNCH_RECORD", record.wstring());
     const fs::path other = scratch_ / "another-program.exe";
     fs::copy_file(standinProgram(), other);
     const auto bystander = startDetached(other, {"hold"});
@@ -244,6 +254,8 @@ TEST_F(InstallerWin, UpdateNeitherWaitsForNorEndsAProcessOfAnotherProgram) {
     ASSERT_EQ(run(installer(), {"/S", "/UPDATE", "/WAITPID=" + std::to_string(bystander)}), 0);
     EXPECT_TRUE(processAlive(bystander));
     EXPECT_FALSE(fs::exists(updateLog())) << readFile(updateLog());
+    const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
+    EXPECT_TRUE(eventually([&] { return readFile(record) == "started " + program + "\n"; })) << readFile(record);
 }
 
 TEST_F(InstallerWin, AWaitPidThatIsNotAProcessIdIsRefusedAndNothingIsInstalled) {

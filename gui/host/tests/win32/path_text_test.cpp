@@ -28,13 +28,22 @@ bool ansiSpells(const std::wstring& w) {
 }
 
 // Names a member's folder may carry: Latin, Greek and CJK beyond the ANSI
-// code page, a character outside the BMP (a surrogate pair), and an unpaired
-// surrogate, which Windows file names may hold though it is not Unicode.
+// code page, Cyrillic and a character outside the BMP (a surrogate pair).
 const std::vector<std::wstring> kNames = {
     L"J\u00f6rg \u03a9mega \u5c71\u7530",
     L"\u041f\u0440\u043e\u0444\u0438\u043b\u044c \U0001F600",
-    std::wstring(L"lone ") + wchar_t(0xD800) + L" surrogate",
 };
+
+TEST(PathTextConversionWin, EveryUtf16UnitIsKeptBothWays) {
+    // Including an unpaired surrogate: not Unicode, but a legal character of
+    // a Windows file name. (Wine cannot store such a name on its Unix file
+    // system, so this one is checked on the conversion only.)
+    const std::u16string text = std::u16string(u"C:\\users\\a") + char16_t(0xD800) + u"b\\" + char16_t(0xDC00) +
+                                u"\u5c71\U0001F600";
+    const fs::path path = qz::platform::pathFromUtf16(text);
+    EXPECT_EQ(path.native(), std::wstring(text.begin(), text.end()));
+    EXPECT_EQ(qz::platform::utf16FromPath(path), text);
+}
 
 class PathTextWin : public StandinTest {};
 

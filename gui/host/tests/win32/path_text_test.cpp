@@ -65,11 +65,12 @@ TEST_F(PathTextWin, FoldersNamedOutsideTheAnsiCodePageAreFoundAndNamedBackExactl
 
 TEST_F(PathTextWin, ADaemonInAFolderNamedOutsideTheAnsiCodePageRuns) {
     for (const auto& name : kNames) {
-        // The install folder as the program would name it from its own text.
-        const std::wstring installText = (scratch_.path() / name).wstring();
-        const fs::path install = qz::platform::pathFromUtf16(utf16(installText));
-        fs::create_directories(install / "daemon");
-        fs::copy_file(standinProgram(), install / "daemon" / "quorvane-daemon.exe");
+        // Installed under its real name; the program names the folder from
+        // its own text (the toolkit's UTF-16).
+        const fs::path installed = scratch_.path() / name;
+        fs::create_directories(installed / "daemon");
+        fs::copy_file(standinProgram(), installed / "daemon" / "quorvane-daemon.exe");
+        const fs::path install = qz::platform::pathFromUtf16(utf16(installed.wstring()));
         services_.resourceFolder = [install] { return qz::core::Outcome<fs::path>::success(install); };
         const auto result = qz::core::runDaemon(services_, {"print", "ran\n", "", "0"});
         EXPECT_TRUE(result.ok) << result.error;

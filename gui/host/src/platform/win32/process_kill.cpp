@@ -1,4 +1,5 @@
 #include "platform/process_kill.h"
+#include "platform/win32/process_end_wait.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -40,26 +41,33 @@ std::vector<HANDLE> processesNamed(const std::wstring& image) {
 
 }  // namespace
 
-void killByImageName(std::string_view imageName) {
-    // taskkill lives in the system folder; never look it up on the search path.
-    wchar_t system[MAX_PATH] = {};
-    const unsigned n = GetSystemDirectoryW(system, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return;
+void endByImageNameAndWait(std::string_view imageName, const std::function<void()>& end, unsigned long limitMs) {
     // Taken before the kill: a process ended by force still holds its files
-    // until the system has finished it, which comes after taskkill returns.
+    // until the system has finished it, which may come after the kill returns.
     const std::vector<HANDLE> targets = processesNamed(widen(imageName));
-    LaunchRequest request;
-    request.program = std::filesystem::path(system) / L"taskkill.exe";
-    request.args = {"/F", "/IM", std::string(imageName)};
-    auto launched = launch(request);  // standard handles to the null device, no console
-    if (launched.ok()) launched.value().wait();
-    // Bounded like the POSIX wait: two seconds in all.
-    const ULONGLONG deadline = GetTickCount64() + 2000;
+    end();
+    const ULONGLONG deadline = GetTickCount64() + limitMs;
     for (const HANDLE h : targets) {
         const ULONGLONG now = GetTickCount64();
         WaitForSingleObject(h, now < deadline ? static_cast<DWORD>(deadline - now) : 0);
         CloseHandle(h);
     }
+}
+
+void killByImageName(std::string_view imageName) {
+    // taskkill lives in the system folder; never look it up on the search path.
+    wchar_t system[MAX_PATH] = {};
+    const unsigned n = GetSystemDirectoryW(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
+    const std::filesystem::path taskkill = std::filesystem::path(system) / L"taskkill.exe";
+    // Bounded like the POSIX wait: two seconds in all.
+    endByImageNameAndWait(imageName, [&] {
+        LaunchRequest request;
+        request.program = taskkill;
+        request.args = {"/F", "/IM", std::string(imageName)};
+        auto launched = launch(request);  // standard handles to the null device, no console
+        if (launched.ok()) launched.value().wait();
+    }, 2000);
 }
 
 }  // namespace qz::platform

@@ -15,10 +15,12 @@ namespace qz::shell {
 namespace {
 
 // The per-user folder of the lock (see platform/instance_folder.h); the
-// user's temporary folder when the system names none.
+// user's temporary folder when the system names none. In the toolkit's form
+// (forward slashes): on Windows the socket name built from it becomes a pipe
+// name, which may not hold a backslash.
 QString perUserFolder() {
     const auto folder = platform::instanceLockFolder();
-    if (folder.ok()) return fromPath(folder.value());
+    if (folder.ok()) return QDir::fromNativeSeparators(fromPath(folder.value()));
     std::fprintf(stderr, "Quorvane Zevovevor: %s; the instance lock goes to the temporary folder\n",
                  folder.error().c_str());
     return QDir::tempPath();

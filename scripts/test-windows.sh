@@ -2,7 +2,8 @@
 # Cross-builds the core, the Win32 platform layer, their tests, the daemon
 # stand-in and the NSIS installer for 64-bit Windows (mingw-w64, POSIX
 # threads), then runs the tests as one Windows program under Wine, in a Wine
-# prefix made afresh for this run. Called by scripts/test.sh; runs alone too.
+# prefix made afresh for this run: once with the prefix's own profile, once
+# with the profile in a folder outside the ANSI code page. Called by scripts/test.sh; runs alone too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="$(pwd)/${QZ_WINDOWS_BUILD_DIR:-build-windows}"
@@ -27,6 +28,10 @@ WINESERVER_BIN="${QZ_WINESERVER:-$(command -v wineserver64 || command -v wineser
 export WINEPREFIX="$BUILD_DIR/wine-prefix"
 export WINESERVER="$WINESERVER_BIN"
 export WINEDEBUG=-all WINEARCH=win64
+# Wine stores Windows file names on disk in the locale's character set:
+# UTF-8, so that every name the tests create can be stored (C.UTF-8 is part
+# of every Debian system). Windows' own ANSI code page stays Wine's default.
+export LC_ALL=C.UTF-8
 # No desktop menu entries, no .NET or HTML engine downloads.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 # Wine links the profile's Desktop and documents to the user's home folders:
@@ -44,6 +49,14 @@ mkdir -p "$HOME"
 echo "==> Windows tests under Wine (core, Win32 layer, installer)"
 status=0
 timeout 900 "$WINE" "$BUILD_DIR/windows-tests/qz_windows_tests.exe" --gtest_brief=1 || status=1
+"$WINESERVER" -k >/dev/null 2>&1 || true
+
+# Again with the user's profile (APPDATA, LOCALAPPDATA, TEMP, TMP,
+# USERPROFILE and the known folders) in a folder the ANSI code page cannot
+# spell. The minute-long wait of the installer runs once, above.
+echo "==> Windows tests under Wine, profile outside the ANSI code page"
+timeout 900 "$WINE" "$BUILD_DIR/windows-tests/qz_windows_tests.exe" --gtest_brief=1 --qz-profile-outside-ansi \
+  --gtest_filter='-InstallerWin.UpdateEndsTheProgramByForceOnlyAfterAMinuteAndLogsIt' || status=1
 # Ends whatever is left in this run's prefix (only programs these tests started).
 "$WINESERVER" -k >/dev/null 2>&1 || true
 exit $status

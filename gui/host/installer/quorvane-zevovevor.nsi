@@ -14,6 +14,12 @@
 ;   /UPDATE  an update over an installed, possibly running copy: silent; the
 ;            running program and every capture daemon are ended first, and the
 ;            program is started again once the files are in place.
+;   /WAITPID=<pid>  with /UPDATE: the running program that started this
+;            update and is leaving by itself. The installer waits for it to
+;            end (one minute at most) instead of ending it; only when the wait
+;            runs out is it ended by force, and that is logged to
+;            %TEMP%\quorvane-zevovevor-update.log. Capture daemons are still
+;            ended by image name (their files are replaced too).
 
 Unicode true
 Target amd64-unicode
@@ -54,6 +60,7 @@ UninstPage uninstConfirm
 UninstPage instfiles
 
 Var Update
+Var WaitPid
 
 ; Ends the program and every capture daemon of this user, so that their files
 ; can be replaced or removed (a running program's file cannot be on Windows).
@@ -66,6 +73,52 @@ Var Update
   Sleep 500
 !macroend
 
+!macro StopDaemons
+  nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM ${DAEMON}'
+  Pop $0
+  Sleep 500
+!macroend
+
+; Appends one line (ASCII) to the update log in the user's temporary folder.
+!macro UpdateLog TEXT
+  ${GetTime} "" "L" $R0 $R1 $R2 $R3 $R4 $R5 $R6
+  ClearErrors
+  FileOpen $R7 "$TEMP\quorvane-zevovevor-update.log" a
+  ${IfNot} ${Errors}
+    FileSeek $R7 0 END
+    FileWrite $R7 "$R2-$R1-$R0 $R4:$R5:$R6 ${TEXT}$\r$\n"
+    FileClose $R7
+  ${EndIf}
+!macroend
+
+; Waits for the program that started this update (process $WaitPid) to end
+; by itself: it stops capture and quits right after starting the installer.
+; Only a process running this program is waited for, so a process id the
+; system has already given to another program is never waited on or ended.
+; After a minute the program is ended by force, and that is logged.
+Function WaitForUpdatedProgram
+  ; SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION
+  System::Call 'kernel32::OpenProcess(i 0x00101001, i 0, i $WaitPid) p.r0'
+  ${If} $0 P= 0
+    Return  ; already gone
+  ${EndIf}
+  StrCpy $2 ${NSIS_MAX_STRLEN}
+  System::Call 'kernel32::QueryFullProcessImageNameW(p r0, i 0, w .r1, *i r2r2) i.r3'
+  ${GetFileName} "$1" $4
+  ${If} $3 = 0
+  ${OrIf} $4 != "${PROGRAM}"
+    System::Call 'kernel32::CloseHandle(p r0)'
+    Return
+  ${EndIf}
+  System::Call 'kernel32::WaitForSingleObject(p r0, i 60000) i.r1'
+  ${If} $1 = 0x102  ; WAIT_TIMEOUT
+    System::Call 'kernel32::TerminateProcess(p r0, i 1) i.r3'
+    System::Call 'kernel32::WaitForSingleObject(p r0, i 10000) i.r1'
+    !insertmacro UpdateLog "the running program (process $WaitPid) did not end within 60 s and was ended by force"
+  ${EndIf}
+  System::Call 'kernel32::CloseHandle(p r0)'
+FunctionEnd
+
 Function .onInit
   SetShellVarContext current
   StrCpy $Update 0
@@ -76,11 +129,30 @@ Function .onInit
     StrCpy $Update 1
     SetSilent silent
   ${EndIf}
+  StrCpy $WaitPid ""
+  ClearErrors
+  ${GetOptions} $0 "/WAITPID=" $1
+  ${IfNot} ${Errors}
+    ; A process id in decimal, nothing else.
+    IntOp $2 $1 + 0
+    ${If} $Update != 1
+    ${OrIf} "$2" != "$1"
+    ${OrIf} $2 <= 0
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    StrCpy $WaitPid $1
+  ${EndIf}
 FunctionEnd
 
 Section "Install"
   SetShellVarContext current
-  !insertmacro StopRunningCopies
+  ${If} $WaitPid != ""
+    Call WaitForUpdatedProgram
+    !insertmacro StopDaemons
+  ${Else}
+    !insertmacro StopRunningCopies
+  ${EndIf}
   SetOutPath "$INSTDIR"
   SetOverwrite on
   AllowSkipFiles off

@@ -9,7 +9,8 @@ namespace qz::platform {
 // Ends by force every process whose program name is exactly `imageName` and
 // waits for the kill to be done. Best effort: no match, or a failure to end
 // a process, is not reported.
-//  - Windows: runs `taskkill /F /IM {imageName}` without a console and waits.
+//  - Windows: runs `taskkill /F /IM {imageName}` without a console, then
+//    waits, briefly (2 s at most), until the processes it ended are gone.
 //  - POSIX: SIGKILL to every process of this user (never the caller) whose
 //    executable's file name is `imageName`, or, for a script run by an
 //    interpreter, whose script's file name is; never a substring match on

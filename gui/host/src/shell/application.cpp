@@ -20,6 +20,7 @@
 #include "shell/main_window.h"
 #include "shell/page_channel.h"
 #include "shell/page_host.h"
+#include "shell/path_text.h"
 #include "shell/scene_graph_choice.h"
 #include "shell/shell_commands.h"
 #include "shell/single_instance.h"
@@ -95,7 +96,7 @@ int runApplication(int argc, char** argv) {
     services.resourceFolder = [] {
         const QString dir = QCoreApplication::applicationDirPath();
         if (dir.isEmpty()) return core::Outcome<std::filesystem::path>::failure("unknown path");
-        return core::Outcome<std::filesystem::path>::success(std::filesystem::path(dir.toStdString()));
+        return core::Outcome<std::filesystem::path>::success(toPath(dir));
     };
     // Pairing workers hold this past the end of the event loop; it drops
     // their events once the channel is gone.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/files/diagnostics_files.h"
+#include "shell/path_text.h"
 
 namespace qz::shell {
 namespace {
@@ -79,7 +80,7 @@ void registerDialogCommands(core::Dispatcher& dispatcher, QWidget* parent) {
                 d.selectFile(filename);
             },
             [contents](const QString& chosen, const Reply& r) {
-                const auto file = QFileInfo(chosen).filesystemAbsoluteFilePath().make_preferred();
+                const auto file = toPath(QFileInfo(chosen).absoluteFilePath()).make_preferred();
                 r(core::saveDiagnosticsAt(file, *contents));
             },
             std::move(reply));

@@ -1,21 +1,29 @@
 #include "shell/single_instance.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
+
+#include "platform/foreground.h"
+#include "platform/instance_folder.h"
+#include "shell/path_text.h"
 
 namespace qz::shell {
 namespace {
 
-// A per-user folder: the runtime folder where the desktop offers one, else
-// the user's temporary folder.
+// The per-user folder of the lock (see platform/instance_folder.h); the
+// user's temporary folder when the system names none. In the toolkit's form
+// (forward slashes): on Windows the socket name built from it becomes a pipe
+// name, which may not hold a backslash.
 QString perUserFolder() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    return dir;
+    const auto folder = platform::instanceLockFolder();
+    if (folder.ok()) return QDir::fromNativeSeparators(fromPath(folder.value()));
+    std::fprintf(stderr, "Quorvane Zevovevor: %s; the instance lock goes to the temporary folder\n",
+                 folder.error().c_str());
+    return QDir::tempPath();
 }
 
 constexpr char kShowMessage[] = "show\n";
@@ -52,6 +60,14 @@ bool SingleInstance::claimOrHandOver() {
 }
 
 bool SingleInstance::handOver() {
+    // The running instance may bring its window to the front only when this
+    // launch (which holds the foreground) lets it.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock_->getLockInfo(&pid, &host, &application) && pid > 0) {
+        platform::allowForegroundFor(static_cast<std::uint64_t>(pid));
+    }
     // The first instance may still be starting: try for a few seconds.
     QElapsedTimer elapsed;
     elapsed.start();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include "platform/foreground.h"
+
 namespace qz::shell {
 namespace {
 
@@ -21,7 +23,13 @@ void WindowRoutines::showAndFocus() {
         if (w == main_ || w->windowTitle().isEmpty() || w->windowType() == Qt::Popup) continue;
         if (w->isWindow() && !w->isHidden()) restoreShowAndRaise(w);
     }
-    if (main_) restoreShowAndRaise(main_);
+    if (main_) {
+        restoreShowAndRaise(main_);
+        // Windows lets a background process take the foreground only when it
+        // was handed over (a second launch does); the toolkit's activation
+        // alone leaves the window behind the current application there.
+        platform::bringWindowForward(static_cast<std::uintptr_t>(main_->winId()));
+    }
 }
 
 void WindowRoutines::hideAll() {

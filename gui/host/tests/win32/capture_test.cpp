@@ -9,6 +9,7 @@
 
 #include "core/daemon/capture.h"
 #include "platform/process.h"
+#include "platform/win32/process_end_wait.h"
 #include "support/windows_test_support.h"
 
 namespace {
@@ -71,6 +72,34 @@ TEST_F(CaptureWin, AMissingDaemonIsLoggedAndReported) {
     ASSERT_FALSE(result.ok);
     EXPECT_EQ(result.error, "failed to start capture: program not found");
     EXPECT_EQ(readFile(dataFolder() / "start_capture.log"), "start_capture: spawn ERR program not found\n");
+}
+
+TEST_F(CaptureWin, TheStopReturnsOnlyOnceEveryDaemonItEndedIsGone) {
+    // The uninstall's purge and a following start run right after the stop:
+    // a daemon still finishing would hold its files and its log. Windows may
+    // finish a process ended by force after taskkill has returned (Wine does
+    // it at once), so the kill here is one that lands half a second after
+    // the kill step returned.
+    std::vector<std::uint64_t> daemons;
+    for (int i = 0; i < 3; ++i) daemons.push_back(startOther(daemon_));
+    ASSERT_TRUE(eventually([&] {
+        for (auto pid : daemons) {
+            if (!processAlive(pid)) return false;
+        }
+        return true;
+    }));
+    const fs::path killer = scratch_ / "ender.exe";
+    fs::copy_file(standinProgram(), killer);
+    qz::platform::endByImageNameAndWait("quorvane-daemon.exe", [&] {
+        qz::platform::LaunchRequest request;
+        request.program = killer;
+        request.args = {"end-later", "500"};
+        for (auto pid : daemons) request.args.push_back(std::to_string(pid));
+        auto ender = qz::platform::launch(request);
+        ASSERT_TRUE(ender.ok()) << ender.error();
+        ender.value().release();
+    }, 2000);
+    for (auto pid : daemons) EXPECT_FALSE(processAlive(pid)) << pid;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // Wine here): the per-user install folder, the HKCU uninstall entry in the
 // form the verified uninstall accepts, the program's own verified uninstall
 // ending in the installer's uninstaller, and an update over a running copy
-// that starts the program again.
+// that starts the program again, waiting for the program that started it to
+// leave by itself when it names it with /WAITPID.
 
 #include <gtest/gtest.h>
 
@@ -82,18 +83,42 @@ bool entryExists(HKEY root) {
     return true;
 }
 
+// The log the installer appends to when it had to end the program by force.
+fs::path updateLog() { return fs::temp_directory_path() / "quorvane-zevovevor-update.log"; }
+
 class InstallerWin : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(installer())) << text(installer());
         RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-        fs::remove_all(installFolder());
+        ASSERT_TRUE(removeInstallFolder()) << text(installFolder());
+        fs::remove(updateLog());
     }
     void TearDown() override {
         for (auto pid : started_) killProcess(pid);
         RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-        std::error_code ec;
-        fs::remove_all(installFolder(), ec);
+        EXPECT_TRUE(removeInstallFolder()) << text(installFolder());
+    }
+    // A program the installer started from the folder may still be on its
+    // way out (its file is in use until it has gone): try for a while.
+    static bool removeInstallFolder() {
+        return eventually([] {
+            std::error_code ec;
+            fs::remove_all(installFolder(), ec);
+            return !fs::exists(installFolder());
+        });
+    }
+    // Installs the current version with a copy of the program running from
+    // the install folder with `args`; answers the running copy.
+    qz::platform::ChildProcess installAndStart(std::vector<std::string> args) {
+        EXPECT_EQ(run(installer(), {"/S"}), 0);
+        qz::platform::LaunchRequest request;
+        request.program = installFolder() / "quorvane-zevovevor.exe";
+        request.args = std::move(args);
+        auto child = qz::platform::launch(request);
+        EXPECT_TRUE(child.ok()) << child.error();
+        started_.push_back(child.value().id());
+        return std::move(child.value());
     }
     bool uninstalled() const {
         return !entryExists(HKEY_CURRENT_USER) && !fs::exists(installFolder() / "quorvane-zevovevor.exe") &&
@@ -173,6 +198,78 @@ TEST_F(InstallerWin, UpdateInstallsOverARunningCopyAndStartsItAgain) {
     EXPECT_EQ(run(dir / "uninstall.exe", {"/S"}), 0);
     EXPECT_TRUE(eventually([&] { return uninstalled(); }, std::chrono::seconds(60)));
     EXPECT_EQ(readFile(dir / "member-notes.txt"), "mine");
+}
+
+TEST_F(InstallerWin, UpdateWaitsForTheProgramThatStartedItToLeaveByItself) {
+    // The updater starts the installer and leaves a moment later through its
+    // own full quit: the installer must let it finish (exit code 0), not end
+    // it, and start the new version only after it has gone.
+    const fs::path record = scratch_ / "started.txt";
+    EnvOverride recordEnv(L"QZ_LAUNCH_RECORD", record.wstring());
+    auto leaving = installAndStart({"--qz-leave-after-ms", "3000"});
+    const fs::path daemon = installFolder() / "daemon" / "quorvane-daemon.exe";
+    const auto capture = startDetached(daemon, {"supervise"});
+    started_.push_back(capture);
+    ASSERT_TRUE(eventually([&] { return processAlive(leaving.id()) && processAlive(capture); }));
+
+    ASSERT_EQ(run(installer(), {"/S", "/UPDATE", "/WAITPID=" + std::to_string(leaving.id())}), 0);
+    const auto status = leaving.wait();
+    EXPECT_TRUE(status.success()) << "exit code " << status.code;
+    EXPECT_FALSE(processAlive(capture));  // daemons are still ended by image name
+    const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
+    EXPECT_TRUE(eventually([&] { return readFile(record) == "ended\nstarted " + program + "\n"; }))
+        << readFile(record);
+    EXPECT_FALSE(fs::exists(updateLog())) << readFile(updateLog());
+}
+
+TEST_F(InstallerWin, UpdateEndsTheProgramByForceOnlyAfterAMinuteAndLogsIt) {
+    const fs::path record = scratch_ / "started.txt";
+    EnvOverride recordEnv(L"QZ_LAUNCH_RECORD", record.wstring());
+    auto stuck = installAndStart({"--qz-hold"});
+    ASSERT_TRUE(eventually([&] { return processAlive(stuck.id()); }));
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(run(installer(), {"/S", "/UPDATE", "/WAITPID=" + std::to_string(stuck.id())}), 0);
+    // Not a speed check: the installer must not give up on the program early.
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::seconds(59));
+    EXPECT_FALSE(stuck.wait().success());
+    EXPECT_NE(readFile(updateLog()).find("the running program (process " + std::to_string(stuck.id()) +
+                                         ") did not end within 60 s and was ended by force\r\n"),
+              std::string::npos)
+        << readFile(updateLog());
+    const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
+    EXPECT_TRUE(eventually([&] { return readFile(record) == "started " + program + "\n"; })) << readFile(record);
+}
+
+TEST_F(InstallerWin, UpdateNeitherWaitsForNorEndsAProcessOfAnotherProgram) {
+    // The program's process id may already belong to another program when
+    // the installer looks: that one is left alone, and the update goes on.
+    const fs::path record = scratch_ / "started.txt";
+    EnvOverride recordEnv(L"QZ_LAUNCH_RECORD", record.wstring());
+    const fs::path other = scratch_ / "another-program.exe";
+    fs::copy_file(standinProgram(), other);
+    const auto bystander = startDetached(other, {"hold"});
+    started_.push_back(bystander);
+    ASSERT_TRUE(eventually([&] { return processAlive(bystander); }));
+    ASSERT_EQ(run(installer(), {"/S"}), 0);
+    ASSERT_EQ(run(installer(), {"/S", "/UPDATE", "/WAITPID=" + std::to_string(bystander)}), 0);
+    EXPECT_TRUE(processAlive(bystander));
+    EXPECT_FALSE(fs::exists(updateLog())) << readFile(updateLog());
+    const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
+    EXPECT_TRUE(eventually([&] { return readFile(record) == "started " + program + "\n"; })) << readFile(record);
+}
+
+TEST_F(InstallerWin, AWaitPidThatIsNotAProcessIdIsRefusedAndNothingIsInstalled) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"/S", "/UPDATE", "/WAITPID=12abc"},
+             {"/S", "/UPDATE", "/WAITPID="},
+             {"/S", "/UPDATE", "/WAITPID=-4"},
+             {"/S", "/UPDATE", "/WAITPID=0x10"},
+             {"/S", "/WAITPID=1234"},  // only an update waits for a program
+         }) {
+        EXPECT_EQ(run(installer(), args), 2) << args.back();
+        EXPECT_FALSE(fs::exists(installFolder())) << args.back();
+        EXPECT_FALSE(entryExists(HKEY_CURRENT_USER)) << args.back();
+    }
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 //   pair [--profile P]        prints pairing lines (see below), exits 0
 //   supervise | hold          prints a line with its process id, then waits
 //                             until it is killed
+//   end-later MS PID...       waits MS milliseconds, then ends each process
+//                             PID by force: a kill that completes after the
+//                             one who asked for it has returned
 //   purge                     writes "purged" to %APPDATA%\Quorvane\purged.txt
 //                             and exits with %QZ_STANDIN_PURGE_EXIT% (0)
 // Started under the file name uninstall.exe, it appends its arguments to
@@ -155,6 +158,17 @@ int wmain(int argc, wchar_t** argv) {
         writeTo(STD_OUTPUT_HANDLE, sub + " pid=" + std::to_string(GetCurrentProcessId()) + "\n");
         writeTo(STD_ERROR_HANDLE, sub + " running\n");
         Sleep(INFINITE);
+        return 0;
+    }
+    if (sub == "end-later" && args.size() >= 2) {
+        Sleep(static_cast<DWORD>(std::atol(args[1].c_str())));
+        for (size_t i = 2; i < args.size(); ++i) {
+            const HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(std::atol(args[i].c_str())));
+            if (h != nullptr) {
+                TerminateProcess(h, 1);
+                CloseHandle(h);
+            }
+        }
         return 0;
     }
     if (sub == "purge") {

@@ -6,7 +6,7 @@
 //
 //   node bench/page/diagnostics-report.bench.js
 
-import { buildDiagnosticsReport, tailLines } from '../../gui/src/lib/diagnostics.js';
+import { buildDiagnosticsReport, tailLines } from '../../gui/src/lib/model/diagnostics.js';
 
 const GOAL_RATIO = 3;
 const PROFILES = [

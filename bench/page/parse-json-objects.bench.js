@@ -4,7 +4,7 @@
 //
 //   node bench/page/parse-json-objects.bench.js
 
-import { parseJsonObjects } from '../../gui/src/lib/daemon-client.js';
+import { parseJsonObjects } from '../../gui/src/lib/host/daemon-client.js';
 
 const GOAL = 0.5;
 

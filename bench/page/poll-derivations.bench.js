@@ -5,8 +5,8 @@
 //
 //   node bench/page/poll-derivations.bench.js
 
-import { accountRows, deriveAlertTones } from '../../gui/src/lib/account-status.js';
-import { profileTabs, rollupTone } from '../../gui/src/lib/profiles.js';
+import { accountRows, deriveAlertTones } from '../../gui/src/lib/model/account-status.js';
+import { profileTabs, rollupTone } from '../../gui/src/lib/model/profiles.js';
 
 const GOAL_MS = 2;
 const PROFILES = [

@@ -17,10 +17,10 @@ try {
   const page = await (await browser.newContext({ viewport: { width: 760, height: 620 } })).newPage();
   await page.goto(`${server.origin}${BLANK_PATH}`);
   const result = await page.evaluate(async () => {
-    const { el } = await import('/lib/dom.js');
-    const { renderStatus } = await import('/lib/views/status.js');
-    const { accountsCardModel } = await import('/lib/status-view-model.js');
-    const { accountRows } = await import('/lib/account-status.js');
+    const { el } = await import('/lib/base/dom.js');
+    const { renderStatus } = await import('/lib/views/status/status.js');
+    const { accountsCardModel } = await import('/lib/views/status/status-view-model.js');
+    const { accountRows } = await import('/lib/model/account-status.js');
     const sheet = document.createElement('link');
     sheet.rel = 'stylesheet';
     sheet.href = '/styles.css';

@@ -69,8 +69,8 @@ export async function openStatusView(harness, { sim = {}, profile = 'anniversary
     const body = document.body.appendChild(document.createElement('div'));
     body.className = 'pane-body';
 
-    const bridge = await import('/lib/bridge.js');
-    const { renderStatus } = await import('/lib/views/status.js');
+    const bridge = await import('/lib/host/bridge.js');
+    const { renderStatus } = await import('/lib/views/status/status.js');
     const statusSubs = new Set();
     const updateSubs = new Set();
     const shownSubs = new Set();

@@ -73,9 +73,9 @@ export async function openView(harness, name, scenario) {
     body.className = 'pane-body';
     document.body.append(body);
 
-    const bridge = await import('/lib/bridge.js');
-    const { createDiagnosticsActions } = await import('/lib/diagnostics-save.js');
-    const render = (await import(`/lib/views/${view}.js`))[`render${view[0].toUpperCase()}${view.slice(1)}`];
+    const bridge = await import('/lib/host/bridge.js');
+    const { createDiagnosticsActions } = await import('/lib/dashboard/diagnostics-save.js');
+    const render = (await import(`/lib/views/${view}/${view}.js`))[`render${view[0].toUpperCase()}${view.slice(1)}`];
     const toast = (msg, tone = 'ok') => globalThis.__log.toasts.push([tone, msg]);
     const scripted = (name) => async (...args) => {
       globalThis.__log.actions.push([name, ...args]);

@@ -9,7 +9,7 @@ import {
   parseJsonObjects,
   parsePairOutput,
   wowSelectionLists,
-} from '../../src/lib/daemon-client.js';
+} from '../../src/lib/host/daemon-client.js';
 import { plainWalk } from '../support/plain-walk.js';
 
 describe('buildArgs', () => {

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createDashboardPoll } from '../../src/lib/dashboard-poll.js';
+import { createDashboardPoll } from '../../src/lib/dashboard/dashboard-poll.js';
 
 // A bridge whose config reads wait until the test lets them finish, the way
 // a huge config.json keeps the host busy for longer than a poll's interval.

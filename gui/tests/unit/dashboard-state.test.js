@@ -9,9 +9,9 @@ import {
   tabButtonModel,
   tabStripKey,
   viewFor,
-} from '../../src/lib/dashboard-state.js';
-import { createEscalationSignal } from '../../src/lib/escalation-signal.js';
-import { createHealthAlarm } from '../../src/lib/health-alarm.js';
+} from '../../src/lib/dashboard/dashboard-state.js';
+import { createEscalationSignal } from '../../src/lib/model/escalation-signal.js';
+import { createHealthAlarm } from '../../src/lib/model/health-alarm.js';
 
 describe('deriveBackgroundEffects', () => {
   const none = { recover: false, navigateToStatus: false, trayAttention: null, toast: false };

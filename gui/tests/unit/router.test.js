@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { ROUTES, createRouter, normalizeRoute } from '../../src/lib/router.js';
+import { ROUTES, createRouter, normalizeRoute } from '../../src/lib/base/router.js';
 
 describe('normalizeRoute', () => {
   const cases = [

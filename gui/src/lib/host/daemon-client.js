@@ -6,28 +6,35 @@ import { isObject } from '../base/plain-values.js';
 
 const DEFAULT_PROFILE = 'anniversary';
 
-/** Subcommands the page may run, with the options each one accepts. */
-const DAEMON_SUBCOMMANDS = Object.freeze([
-  'detect-wow',
-  'profile-manifest',
-  'profile-repair-plan',
-  'profile-repair-apply',
-  'init-saved-variables',
-  'pair',
-  'install-addons',
-  'list-modules',
-  'addon-status',
-  'register-autostart',
-  'unregister-autostart',
-  'status',
-  'retirement-status',
-  'purge',
-]);
+/**
+ * The daemon's subcommands the page may run, each with the options it
+ * requires and the ones it accepts, in the order they are written. The
+ * simulated daemon's table is checked against this one by a test.
+ */
+export const DAEMON_SUBCOMMANDS = Object.freeze({
+  'detect-wow': { required: [], optional: ['--root'] },
+  'profile-manifest': { required: [], optional: [] },
+  'profile-repair-plan': { required: [], optional: ['--root'] },
+  'profile-repair-apply': { required: [], optional: ['--root'] },
+  'init-saved-variables': { required: ['--path'], optional: [] },
+  pair: { required: [], optional: ['--profile'] },
+  'install-addons': { required: ['--addons-dir'], optional: ['--profile'] },
+  'list-modules': { required: [], optional: [] },
+  'addon-status': { required: ['--addons-dir'], optional: ['--profile'] },
+  'register-autostart': { required: [], optional: [] },
+  'unregister-autostart': { required: [], optional: [] },
+  status: { required: [], optional: ['--profile'] },
+  'retirement-status': { required: [], optional: [] },
+  purge: { required: [], optional: [] },
+});
 
-const KNOWN = new Set(DAEMON_SUBCOMMANDS);
-const NEEDS_ADDONS_DIR = new Set(['install-addons', 'addon-status']);
-const TAKES_ROOT = new Set(['detect-wow', 'profile-repair-plan', 'profile-repair-apply']);
-const TAKES_PROFILE = new Set(['pair', 'status', 'install-addons', 'addon-status']);
+// Each option's key in the options object buildArgs takes.
+const OPTION_KEYS = Object.freeze({
+  '--addons-dir': 'addonsDir',
+  '--root': 'root',
+  '--path': 'path',
+  '--profile': 'profile',
+});
 
 function optionText(value) {
   return value === undefined || value === null ? '' : String(value);
@@ -39,33 +46,28 @@ function optionText(value) {
  */
 export function buildArgs(subcommand, opts = {}) {
   const options = opts && typeof opts === 'object' ? opts : {};
-  if (!KNOWN.has(subcommand)) {
+  const accepted = Object.hasOwn(DAEMON_SUBCOMMANDS, subcommand) ? DAEMON_SUBCOMMANDS[subcommand] : null;
+  if (!accepted) {
     throw new Error(`unknown subcommand: ${subcommand}`);
   }
   const args = [subcommand];
 
-  if (NEEDS_ADDONS_DIR.has(subcommand)) {
-    const addonsDir = optionText(options.addonsDir);
-    if (addonsDir === '') throw new Error(`${subcommand} requires addonsDir`);
-    args.push('--addons-dir', addonsDir);
+  for (const option of accepted.required) {
+    const value = optionText(options[OPTION_KEYS[option]]);
+    if (value === '') throw new Error(`${subcommand} requires ${OPTION_KEYS[option]}`);
+    args.push(option, value);
   }
-
-  if (TAKES_ROOT.has(subcommand)) {
-    const root = optionText(options.root);
-    if (root !== '') args.push('--root', root);
-  }
-
-  if (subcommand === 'init-saved-variables') {
-    const path = optionText(options.path);
-    if (path === '') throw new Error('init-saved-variables requires path');
-    args.push('--path', path);
+  for (const option of accepted.optional) {
+    if (option === '--profile') continue;
+    const value = optionText(options[OPTION_KEYS[option]]);
+    if (value !== '') args.push(option, value);
   }
 
   // The default profile is never written, so a daemon that predates
   // profiles never sees the option.
   const profile = optionText(options.profile);
   if (profile !== '' && profile !== DEFAULT_PROFILE) {
-    if (!TAKES_PROFILE.has(subcommand)) {
+    if (!accepted.optional.includes('--profile')) {
       throw new Error(`${subcommand} does not take a profile`);
     }
     args.push('--profile', profile);

@@ -56,13 +56,24 @@ try {
 
     let current = status;
     const subscribers = new Set();
-    const ctx = {
+    const { createViewContext } = await import('/lib/dashboard/view-context.js');
+    const none = () => {};
+    const ctx = createViewContext({
       bridge: { readStatus: async () => current, readConfig: async () => config },
-      navigate() {}, toast() {}, resolveAddonsDir: async () => null, getProfile: () => 'anniversary',
-      takeRepairRequest: () => null, onStatus: (cb) => subscribers.add(cb), offStatus: (cb) => subscribers.delete(cb),
-      getUpdate: () => ({ kind: 'up-to-date', installed: '2.4.0' }), onUpdate() {}, offUpdate() {},
-      actions: { rePair() {}, openProfileRepair() {} },
-    };
+      poll: {
+        latestRead: async () => ({ status: current, config }),
+        onStatus: (cb) => subscribers.add(cb),
+        offStatus: (cb) => subscribers.delete(cb),
+      },
+      updates: {
+        state: () => ({ kind: 'up-to-date', installed: '2.4.0' }),
+        onUpdate: none, offUpdate: none, check: async () => undefined, install: async () => undefined,
+      },
+      shown: { add: none, delete: none },
+      pageHidden: () => false,
+      navigate: none, toast: none, resolveAddonsDir: async () => null, getProfile: () => 'anniversary',
+      takeRepairRequest: () => null, actions: { rePair() {}, openProfileRepair() {} },
+    });
     const pane = document.body.appendChild(el('div', { class: 'pane-body' }));
     const view = renderStatus(ctx);
     pane.append(view.node);

@@ -1,31 +1,29 @@
 // The dashboard's hash router: one route per view, named in the location
 // hash as "#/{route}". Back and forward come from the web view's own hash
-// history. The routed window is a parameter, so the router runs headless.
+// history. The routes (the first is the default) and the routed window are
+// parameters, so the router runs headless.
 
-export const ROUTES = Object.freeze(['status', 'modules', 'updates', 'settings', 'about']);
-const DEFAULT_ROUTE = 'status';
-
-/** The route a location hash names; anything unknown is the default route. */
-export function normalizeRoute(hash) {
+/** The route a location hash names among `routes`; anything unknown is the first route. */
+export function normalizeRoute(hash, routes) {
   let text = typeof hash === 'string' ? hash : '';
   if (text.startsWith('#')) text = text.slice(1);
   if (text.startsWith('/')) text = text.slice(1);
   const cut = text.search(/[?#]/);
   if (cut >= 0) text = text.slice(0, cut);
   const route = text.trim().toLowerCase();
-  return ROUTES.includes(route) ? route : DEFAULT_ROUTE;
+  return routes.includes(route) ? route : routes[0];
 }
 
 /**
- * A router over `win`'s location hash. `onRoute(next, prev)` runs on every
+ * A router over `win`'s location hash and `routes`. `onRoute(next, prev)` runs on every
  * route change and once at start; navigating to the route already current
  * does nothing.
  */
-export function createRouter(onRoute, { win = globalThis.window } = {}) {
+export function createRouter(onRoute, { routes, win = globalThis.window }) {
   let current = null;
 
   function handle() {
-    const next = normalizeRoute(win.location.hash);
+    const next = normalizeRoute(win.location.hash, routes);
     if (next === current) return;
     const prev = current;
     current = next;
@@ -41,8 +39,8 @@ export function createRouter(onRoute, { win = globalThis.window } = {}) {
       win.removeEventListener('hashchange', handle);
     },
     navigate(view) {
-      const route = ROUTES.includes(view) ? view : DEFAULT_ROUTE;
-      if (normalizeRoute(win.location.hash) === route) {
+      const route = routes.includes(view) ? view : routes[0];
+      if (normalizeRoute(win.location.hash, routes) === route) {
         handle();
       } else {
         win.location.hash = `#/${route}`;

@@ -5,7 +5,8 @@
 
 import { clear, el } from '../base/dom.js';
 import { iconSvg } from '../base/icons.js';
-import { VIEWS, tabButtonModel } from './dashboard-state.js';
+import { tabButtonModel } from './dashboard-state.js';
+import { VIEWS } from './view-table.js';
 
 /**
  * Builds the frame into `rootEl`, emptying it first. `onNavigate(route)` is

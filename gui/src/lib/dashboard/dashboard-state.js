@@ -1,27 +1,13 @@
-// The dashboard shell's decisions, apart from its wiring: the view table,
-// what one status poll makes happen in the background, the tab strip's
-// buttons and the keyboard shortcuts. Pure; the clock, the alarm and the
+// The dashboard shell's decisions, apart from its wiring: what one status
+// poll makes happen in the background, the tab strip's buttons and the
+// keyboard shortcuts. Pure; the clock, the alarm and the
 // signal are parameters.
 
 import { deriveAlertTones } from '../model/account-status.js';
-import { ROUTES } from '../base/router.js';
+import { VIEW_IDS } from './view-table.js';
 
 export const POLL_INTERVAL_MS = 5000;
 export const TOAST_MS = 4200;
-
-/** The views in rail order: route id, label (rail, tooltip, title) and rail icon. */
-export const VIEWS = Object.freeze([
-  Object.freeze({ id: 'status', label: 'Status', icon: 'activity' }),
-  Object.freeze({ id: 'modules', label: 'Modules', icon: 'puzzle' }),
-  Object.freeze({ id: 'updates', label: 'Updates', icon: 'refresh' }),
-  Object.freeze({ id: 'settings', label: 'Settings', icon: 'settings' }),
-  Object.freeze({ id: 'about', label: 'About', icon: 'info' }),
-]);
-
-/** The view row of a route; an unknown id falls back to the first row. */
-export function viewFor(route) {
-  return VIEWS.find((view) => view.id === route) ?? VIEWS[0];
-}
 
 /**
  * The background effects of one poll. It has no field that shows, focuses,
@@ -74,7 +60,7 @@ export function createBackgroundMonitor({ alarm, signal, now = Date.now }) {
 export function shortcutRoute({ key, ctrlKey = false, metaKey = false } = {}) {
   if (!ctrlKey && !metaKey) return null;
   if (typeof key !== 'string' || !/^[1-9]$/.test(key)) return null;
-  return ROUTES[Number(key) - 1] ?? null;
+  return VIEW_IDS[Number(key) - 1] ?? null;
 }
 
 /** The tab strip's change key: the strip is rebuilt only when it differs. */

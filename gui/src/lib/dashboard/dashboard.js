@@ -9,8 +9,10 @@ import { resolveAddonsDir } from '../host/addons-folder.js';
 import * as defaultBridge from '../host/bridge.js';
 import { createDashboardActions } from './dashboard-actions.js';
 import { buildDashboardFrame } from './dashboard-frame.js';
-import { createDashboardPoll } from './dashboard-poll.js';
-import { createBackgroundMonitor, shortcutRoute, tabStripKey, viewFor } from './dashboard-state.js';
+import { bridgeNotingChanges, createDashboardPoll } from './dashboard-poll.js';
+import { createBackgroundMonitor, shortcutRoute, tabStripKey } from './dashboard-state.js';
+import { createViewContext } from './view-context.js';
+import { VIEW_IDS, viewFor } from './view-table.js';
 import { createToast } from './dashboard-toast.js';
 import { createEscalationSignal } from '../model/escalation-signal.js';
 import { createHealthAlarm } from '../model/health-alarm.js';
@@ -19,22 +21,6 @@ import { createRouter } from '../base/router.js';
 import { createSession } from '../model/session.js';
 import { createSubscriberSet } from '../base/subscriber-set.js';
 import { createUpdateCheck } from '../updates/update-check.js';
-import { renderAbout } from '../views/about/about.js';
-import { renderModules } from '../views/modules/modules.js';
-import { renderSettings } from '../views/settings/settings.js';
-import { renderStatus } from '../views/status/status.js';
-import { renderUpdates } from '../views/updates/updates.js';
-
-export { deriveBackgroundEffects } from './dashboard-state.js';
-
-/** The render function of each route of the view table. */
-const RENDERERS = Object.freeze({
-  status: renderStatus,
-  modules: renderModules,
-  updates: renderUpdates,
-  settings: renderSettings,
-  about: renderAbout,
-});
 
 /**
  * Builds the shell into `rootEl` and starts it. Options: `onReEnterWizard`
@@ -79,7 +65,7 @@ export function mountDashboard(
     }
     const view = viewFor(route);
     frame.markRoute(route, view.label);
-    const handle = RENDERERS[view.id](ctx);
+    const handle = view.render(ctx);
     frame.showNode(handle.node);
     active = { route: view.id, handle };
     if (typeof handle.mount === 'function') {
@@ -132,16 +118,21 @@ export function mountDashboard(
     navigateToStatus: () => router.navigate('status'),
   });
 
+  // Views, actions and the update check get the bridge that tells the poll
+  // when the files may have changed, so a read taken before is not reused.
+  const viewBridge = bridgeNotingChanges(bridge, poll.noteChange);
+
   const updates = createUpdateCheck({
-    bridge,
+    bridge: viewBridge,
+    readStatus: async () => (await poll.latestRead()).status,
     lastDaemonVersion: () => lastStatus?.daemonVersion,
     onPublish: (state) => frame.setUpdatePip(state.kind === 'available'),
   });
 
-  const resolveAddonsDirFor = (profile) => resolveAddonsDir({ session, readConfig: bridge.readConfig }, profile);
+  const resolveAddonsDirFor = (profile) => resolveAddonsDir({ session, readConfig: viewBridge.readConfig }, profile);
 
   const actions = createDashboardActions({
-    bridge,
+    bridge: viewBridge,
     onReEnterWizard,
     resolveAddonsDir: resolveAddonsDirFor,
     requestRepair(request) {
@@ -162,8 +153,12 @@ export function mountDashboard(
   };
 
   // --- the view context ----------------------------------------------------
-  const ctx = {
-    bridge,
+  const ctx = createViewContext({
+    bridge: viewBridge,
+    poll,
+    updates,
+    shown,
+    pageHidden: () => win.document?.visibilityState === 'hidden',
     navigate: (view) => router.navigate(view),
     toast: toast.show,
     resolveAddonsDir: resolveAddonsDirFor,
@@ -173,18 +168,8 @@ export function mountDashboard(
       repairRequest = null;
       return request;
     },
-    onStatus: poll.onStatus,
-    offStatus: poll.offStatus,
-    getUpdate: updates.state,
-    onUpdate: updates.onUpdate,
-    offUpdate: updates.offUpdate,
-    checkUpdates: updates.check,
-    installUpdate: updates.install,
     actions,
-    pageHidden: () => win.document?.visibilityState === 'hidden',
-    onShown: shown.add,
-    offShown: shown.delete,
-  };
+  });
 
   // --- start ---------------------------------------------------------------
   function onKeyDown(event) {
@@ -196,9 +181,11 @@ export function mountDashboard(
 
   win.addEventListener('keydown', onKeyDown);
   win.document?.addEventListener('visibilitychange', onVisibility);
-  const router = createRouter(mountView, { win });
-  router.start();
+  const router = createRouter(mountView, { routes: VIEW_IDS, win });
+  // The first round is in flight before the first view mounts, so the view's
+  // read (and the update check's) is that round's.
   poll.start();
+  router.start();
   void updates.check(false);
 
   return {

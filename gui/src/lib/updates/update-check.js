@@ -18,13 +18,16 @@ const NO_UPDATE_AVAILABLE = 'no update available';
 const firstText = (...values) => values.find(isNonEmptyText) ?? '';
 
 /**
- * `lastDaemonVersion()` is the last poll's status `daemonVersion`;
+ * `lastDaemonVersion()` is the last poll's status `daemonVersion`, and
+ * `readStatus()` the status when the poll has none yet (the dashboard hands
+ * the poll's read; by default the bridge reads status.json);
  * `onPublish(state)` runs at each new state before the subscribers. Tests
  * inject `getShell`, `fetchManifest` and `storage`.
  */
 export function createUpdateCheck({
   bridge,
   lastDaemonVersion,
+  readStatus = () => bridge.readStatus(),
   onPublish,
   getShell = currentShell,
   fetchManifest = fetchLatestManifest,
@@ -43,7 +46,7 @@ export function createUpdateCheck({
 
   async function freshDaemonVersion() {
     try {
-      return (await bridge.readStatus())?.daemonVersion;
+      return (await readStatus())?.daemonVersion;
     } catch {
       return null;
     }

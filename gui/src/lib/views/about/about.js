@@ -56,8 +56,7 @@ export function renderAbout(ctx) {
   return {
     node,
     async mount() {
-      const status = await bridge.readStatus().catch(() => null);
-      const config = await bridge.readConfig().catch(() => null);
+      const { status, config } = await ctx.latestRead();
       version.textContent = `version ${textField(status, 'daemonVersion') ?? '—'}`;
       footer.textContent = `Channel: ${textField(config, 'channel') ?? 'release'}`;
     },

@@ -165,7 +165,7 @@ export function renderModules(ctx) {
 
   async function loadRows() {
     if (!isDefault) {
-      const config = await bridge.readConfig().catch(() => null);
+      const { config } = await ctx.latestRead();
       if (!configSliceFor(config, profile)) {
         configured = false;
         rows = [];

@@ -212,7 +212,7 @@ export function renderSettings(ctx) {
     node,
     async mount() {
       clear(node);
-      const config = await bridge.readConfig().catch(() => null);
+      const { config } = await ctx.latestRead();
       node.append(
         connectionSection(),
         wowSection(config),

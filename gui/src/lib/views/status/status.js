@@ -324,16 +324,13 @@ export function renderStatus(ctx) {
     draw();
   };
 
-  // The view's own read: when it opens and after a flow changed the files,
-  // where the last poll's values may be older than what it must show.
+  // When the view opens and after a flow: the poll's last read, or a fresh
+  // one where a flow has changed the files since.
   async function refresh() {
     if (!alive) return;
     refreshSeq += 1;
     const seq = refreshSeq;
-    const [status, config] = await Promise.all([
-      bridge.readStatus().catch(() => null),
-      bridge.readConfig().catch(() => null),
-    ]);
+    const { status, config } = await ctx.latestRead();
     drawRead(seq, status, config);
   }
 

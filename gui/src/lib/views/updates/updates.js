@@ -192,12 +192,8 @@ export function renderUpdates(ctx) {
   }
 
   async function loadAddonLine() {
-    let status = null;
-    try {
-      status = await ctx.bridge.readStatus();
-    } catch {
-      // An unreadable status shows no version.
-    }
+    // An unreadable status shows no version.
+    const { status } = await ctx.latestRead();
     addon.lastChild.textContent = addonLine(status?.addonVersion);
   }
 

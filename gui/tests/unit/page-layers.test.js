@@ -108,3 +108,11 @@ test('every import in the page resolves to a module that exists', () => {
     .map((target) => `${path.relative(PAGE_ROOT, file)} -> ${path.relative(PAGE_ROOT, target)}`));
   assert.deepEqual(missing, []);
 });
+
+test('docs/page-modules.md names every module', () => {
+  const doc = readFileSync(path.resolve(PAGE_ROOT, '../../docs/page-modules.md'), 'utf8');
+  const unnamed = modulesUnder(LIB)
+    .map((file) => path.basename(file, '.js'))
+    .filter((name) => !doc.includes(`\`${name}\``));
+  assert.deepEqual(unnamed, []);
+});

@@ -11,6 +11,11 @@ export function isNonEmptyText(value) {
   return typeof value === 'string' && value !== '';
 }
 
+/** The value when it is a non-empty string, else null. */
+export function textOrNull(value) {
+  return isNonEmptyText(value) ? value : null;
+}
+
 /** The error text of a rejection or exception: the host rejects with plain texts. */
 export function errorText(reason) {
   if (typeof reason === 'string') return reason;

@@ -8,7 +8,7 @@ import { anyProfilePaired } from '../model/profiles.js';
 import { isObject } from '../base/plain-values.js';
 
 /** The wizard steps a finished setup has done, in order. */
-export const REQUIRED_STEPS = Object.freeze([
+const REQUIRED_STEPS = Object.freeze([
   'welcome',
   'detect-wow',
   'pair',
@@ -16,8 +16,8 @@ export const REQUIRED_STEPS = Object.freeze([
   'register-autostart',
 ]);
 
-export const SETUP_READ_RETRIES = 6;
-export const SETUP_READ_DELAY_MS = 350;
+const SETUP_READ_RETRIES = 6;
+const SETUP_READ_DELAY_MS = 350;
 
 function isPresent(value) {
   return value !== undefined && value !== null && value !== '';

@@ -21,7 +21,7 @@ export function diagnosticsFileName(date) {
  * becomes null (a log's failure text is kept in `meta.logErrors`, so the
  * report can say why a log is missing).
  */
-export async function gatherDiagnosticsInputs(bridge, { now, userAgent }) {
+async function gatherDiagnosticsInputs(bridge, { now, userAgent }) {
   const logErrors = {};
   const readLog = (name) => bridge.readLog(name).catch((error) => {
     logErrors[name] = errorText(error);

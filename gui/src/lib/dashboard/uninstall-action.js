@@ -8,6 +8,7 @@
 // parameter.
 
 import { errorText, isObject } from '../base/plain-values.js';
+import { firstValue } from '../host/daemon-client.js';
 
 // The native uninstall's failures after it has started acting (capture
 // stopped, purge run or attempted): these are reported, never papered over
@@ -20,7 +21,7 @@ const ACTED_PREFIXES = Object.freeze([
 ]);
 
 /** Whether a native uninstall failure came after it had started acting. */
-export function nativeUninstallActed(text) {
+function nativeUninstallActed(text) {
   const message = errorText(text);
   return ACTED_PREFIXES.some((prefix) => message.startsWith(prefix));
 }
@@ -38,7 +39,7 @@ export function createUninstallAction({ bridge }) {
       // The purge goes ahead; stopping first only spares it a race.
     }
     const values = await bridge.runDaemon('purge');
-    const result = values[0];
+    const result = firstValue(values);
     if (isObject(result) && (result.ok === false || result.error)) {
       throw result.error ? errorText(result.error) : 'purge failed';
     }

@@ -18,7 +18,8 @@ import { errorText, isObject } from '../base/plain-values.js';
 import { createShellTransport } from './shell-transport.js';
 import { currentShell } from './shell-api.js';
 
-function textOrNull(value) {
+// A host answer that is a path: any string (the host's own), else null.
+function stringOrNull(value) {
   return typeof value === 'string' ? value : null;
 }
 
@@ -123,7 +124,7 @@ export function createBridge({
     notifyUpdateRecoveryFailed: (expectedVersion) =>
       transport.notify(NOTIFICATION_TITLE, updateRecoveryFailedBody(expectedVersion)),
 
-    pickFolder: async () => textOrNull(await invoke('pick_folder')),
+    pickFolder: async () => stringOrNull(await invoke('pick_folder')),
     openFolder: (path) => invokeForNothing('open_folder', { path }),
     revealItem: (path) => invokeForNothing('reveal_item', { path }),
     startCapture: () => invokeForNothing('start_capture'),
@@ -148,7 +149,7 @@ export function createBridge({
     saveDiagnosticsToDesktop: (filename, contents) =>
       invoke('save_diagnostics_to_desktop', { filename, contents }),
     saveDiagnosticsViaDialog: async (filename, contents) =>
-      textOrNull(await invoke('save_diagnostics_via_dialog', { filename, contents })),
+      stringOrNull(await invoke('save_diagnostics_via_dialog', { filename, contents })),
   };
 }
 

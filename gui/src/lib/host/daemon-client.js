@@ -3,8 +3,7 @@
 // runs the daemon.
 
 import { isObject } from '../base/plain-values.js';
-
-const DEFAULT_PROFILE = 'anniversary';
+import { ANNIVERSARY as DEFAULT_PROFILE } from '../model/profiles.js';
 
 /**
  * The daemon's subcommands the page may run, each with the options it
@@ -268,37 +267,3 @@ export function addonsDirFromCandidate(candidate) {
   return [...segments.slice(0, wtf), 'Interface', 'AddOns'].join(separator);
 }
 
-/**
- * The accounts the find step offers from a `detect-wow` answer: existing
- * SavedVariables files first, else the fresh ones still to be created.
- */
-export function wowSelectionLists(detectResult) {
-  const result = detectResult && typeof detectResult === 'object' ? detectResult : {};
-  const candidates = Array.isArray(result.candidates) ? result.candidates : [];
-  const fresh = Array.isArray(result.fresh) ? result.fresh : [];
-  if (candidates.length > 0) return { list: candidates, fresh: false };
-  if (fresh.length > 0) return { list: fresh, fresh: true };
-  return { list: [], fresh: false };
-}
-
-/**
- * Reads a whole captured `pair` run: the code and connect address of the
- * first value carrying a code, and the terminal result.
- */
-export function parsePairOutput(stdout) {
-  const values = parseJsonObjects(stdout);
-  const started = values.find(
-    (value) => value !== null && typeof value === 'object' && typeof value.code === 'string',
-  );
-  if (!started) throw new Error('no pairing code in daemon output');
-  const last = values[values.length - 1];
-  const result =
-    last !== null && typeof last === 'object' && last.event === 'pairing_started'
-      ? { ok: false, error: 'no terminal pairing event' }
-      : last;
-  return {
-    code: started.code,
-    verification_url: started.verification_url ?? null,
-    result,
-  };
-}

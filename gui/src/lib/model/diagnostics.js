@@ -11,8 +11,8 @@ import { formatStatus, moduleLabel } from './status-format.js';
 import { isObject } from '../base/plain-values.js';
 
 export const REDACTED = '<redacted>';
-export const TAIL_LINES = 100;
-export const REPORT_TITLE = 'Quorvane Zevovevor - diagnostics';
+const TAIL_LINES = 100;
+const REPORT_TITLE = 'Quorvane Zevovevor - diagnostics';
 
 // A credential field: its name holds one of these, in any letter case.
 const CREDENTIAL_NAME = /bearer|token|secret|password|passwd|auth|credential|cookie|api[_-]?key/i;
@@ -25,7 +25,7 @@ const MIN_SECRET_LENGTH = 4;
 const credentialNames = new Map();
 
 /** Whether a field name marks a credential. */
-export function isCredentialName(name) {
+function isCredentialName(name) {
   let known = credentialNames.get(name);
   if (known === undefined) {
     known = CREDENTIAL_NAME.test(name);
@@ -174,7 +174,7 @@ function reportProfiles(config, status) {
 }
 
 /** The state of one module's evidence. */
-export function moduleState(name, evidence) {
+function moduleState(name, evidence) {
   if (name === 'crafting' && evidence.phase === 'generated_courier' && evidence.deliveryState === 'courier_written') {
     return 'courier written (WoW acceptance unconfirmed)';
   }
@@ -184,7 +184,7 @@ export function moduleState(name, evidence) {
 }
 
 /** The details of one module's evidence, in report order. */
-export function moduleDetails(evidence) {
+function moduleDetails(evidence) {
   const details = [];
   if (present(evidence.sourceRevision)) details.push(`revision=${plainText(evidence.sourceRevision)}`);
   if (present(evidence.cursor)) details.push(`cursor=${plainText(evidence.cursor)}`);

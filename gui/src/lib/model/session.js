@@ -2,12 +2,8 @@
 // game the find step chose and the AddOns folder of its first account. The
 // entry script creates one session and hands it to both.
 
-import { isNonEmptyText } from '../base/plain-values.js';
+import { textOrNull } from '../base/plain-values.js';
 import { ANNIVERSARY } from './profiles.js';
-
-function textOrNull(value) {
-  return isNonEmptyText(value) ? value : null;
-}
 
 export function createSession() {
   let addonsDir = null;

@@ -2,7 +2,7 @@
 // which version is installed, which is the latest, and what the member can
 // do about it. Pure.
 
-export const UPDATE_TEXTS = Object.freeze({
+const UPDATE_TEXTS = Object.freeze({
   unsupportedTitle: 'Updates aren’t available in this build',
   unsupportedSubtitle: 'This copy was built without the updater.',
   checkingTitle: 'Checking for updates…',

@@ -77,7 +77,7 @@ async function pickFolderOrNull(bridge) {
  * Detects the game and asks for the one confirmation; answers the chosen
  * selection, or null when the member cancelled with nothing found.
  */
-export async function resolveWatchAllWow({ bridge, view }) {
+async function resolveWatchAllWow({ bridge, view }) {
   let selection = buildWatchAllSelection(await firstValueOrNull(bridge, 'detect-wow'));
   for (;;) {
     if (selection.flavor !== null) {

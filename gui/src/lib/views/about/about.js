@@ -7,7 +7,7 @@ import { GUILD_BOT_HELP_URL, GUILD_SITE_URL } from './guild-site.js';
 import { iconSvg } from '../../base/icons.js';
 import { isObject } from '../../base/plain-values.js';
 
-export const PRIVACY_TEXT =
+const PRIVACY_TEXT =
   'Reads only your Quorvane add-on data and sends raid events to the guild bot. Nothing else leaves your machine.';
 
 function chip(icon, label, onclick) {

@@ -5,12 +5,12 @@
 // here.
 
 import { ANNIVERSARY, CLASSIC_ERA, profileLabel } from '../../model/profiles.js';
-import { isObject } from '../../base/plain-values.js';
+import { isObject, textOrNull } from '../../base/plain-values.js';
 
 /** The reconcile line after a load with rows and no earlier outcome. */
 export const SETTINGS_KEPT_TEXT = 'Module settings are kept even when you turn one off';
 export const SAVED_WITHOUT_FOLDER_TEXT = 'Saved — modules install once your WoW folder is set.';
-export const UNAVAILABLE_TEXT = 'Module list unavailable — the companion may not be running. ';
+const UNAVAILABLE_TEXT = 'Module list unavailable — the companion may not be running. ';
 
 const BADGE_LABELS = Object.freeze({
   curseforge: 'CurseForge',
@@ -20,17 +20,13 @@ const BADGE_LABELS = Object.freeze({
   alpha: 'Alpha',
 });
 
-function textOrNull(value) {
-  return typeof value === 'string' && value !== '' ? value : null;
-}
-
 function versionOrNull(value) {
   if (typeof value === 'number' && Number.isFinite(value)) return String(value);
   return textOrNull(value);
 }
 
 /** The badge of a row, first match wins; null for a stable module. */
-export function moduleBadge({ distribution, required, comingSoon, channel }) {
+function moduleBadge({ distribution, required, comingSoon, channel }) {
   let kind = null;
   if (distribution === 'curseforge') kind = 'curseforge';
   else if (required) kind = 'required';

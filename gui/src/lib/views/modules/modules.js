@@ -20,6 +20,7 @@ import {
 } from './modules-view.js';
 import { ANNIVERSARY, configSliceFor, profileModulesPatch } from '../../model/profiles.js';
 import { errorText, isObject } from '../../base/plain-values.js';
+import { firstValue } from '../../host/daemon-client.js';
 
 const PLACEHOLDER_ROWS = 5;
 const NO_RESULT = 'the daemon printed no result';
@@ -184,7 +185,7 @@ export function renderModules(ctx) {
 
   async function installForProfile() {
     const values = await bridge.runDaemon('install-addons', { addonsDir, profile });
-    const result = values[0];
+    const result = firstValue(values);
     if (!isObject(result)) throw NO_RESULT;
     return result;
   }

@@ -8,10 +8,11 @@ import { clear, el } from '../../base/dom.js';
 import { iconSvg } from '../../base/icons.js';
 import { configSliceFor, profileLabel } from '../../model/profiles.js';
 import { errorText, isObject } from '../../base/plain-values.js';
+import { firstValue } from '../../host/daemon-client.js';
 import { formatWowPath } from '../../model/wow-path.js';
 
-export const CLEANED_UP_TEXT = 'Cleaned up — use “Add or remove programs” to finish';
-export const UNINSTALLING_TEXT = 'Uninstalling — the companion closes now.';
+const CLEANED_UP_TEXT = 'Cleaned up — use “Add or remove programs” to finish';
+const UNINSTALLING_TEXT = 'Uninstalling — the companion closes now.';
 const CHANNELS = ['release', 'dev'];
 
 function button(label, onclick, cls = 'small') {
@@ -91,7 +92,7 @@ export function renderSettings(ctx) {
       input.disabled = true;
       try {
         const values = await bridge.runDaemon(on ? 'register-autostart' : 'unregister-autostart');
-        const result = values[0];
+        const result = firstValue(values);
         if (isObject(result) && result.ok === false) throw result.error ? errorText(result.error) : 'failed';
         ctx.toast(on ? 'Will launch at login' : 'Removed from login');
       } catch (error) {

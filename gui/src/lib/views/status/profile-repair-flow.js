@@ -14,7 +14,7 @@ export const NO_ACCOUNTS_UNDER_FOLDER = 'No WoW accounts were found under that f
 export const REPAIR_NOT_SAVED = 'The repair was not saved.';
 export const REPAIRED_LINK_REMAINING = 'Folders repaired. Finish linking the remaining game.';
 export const REPAIRED_ALL = 'Every game and account folder was repaired.';
-export const REFRESH_AFTER_DONE_MS = 1200;
+const REFRESH_AFTER_DONE_MS = 1200;
 
 /**
  * Operations: `plan(root)` and `apply(root)` answer the daemon's first

@@ -1,22 +1,11 @@
-// The model of the game-folder repair: which mode status.json puts the
-// Status view in, what a repair plan (or an applied repair's summary) says
-// in the member's words, and which profiles a repair left unlinked. Pure.
+// The model of the game-folder repair: what a repair plan (or an applied
+// repair's summary) says in the member's words, and which profiles a repair
+// left unlinked. Pure.
 
 import { isObject } from '../../base/plain-values.js';
 
-export const REPAIR_STATES = Object.freeze([
-  'idle', 'scanning', 'confirm', 'applying', 'pairing', 'verifying', 'done', 'error',
-]);
-
-export const REPAIR_PRIMARY_ACTION = 'Repair all';
+const REPAIR_PRIMARY_ACTION = 'Repair all';
 export const NO_ACCOUNTS_COPY = 'No WoW accounts were found yet. Choose the World of Warcraft folder to continue.';
-
-/** `repair_required`, `connected` or `offline`. */
-export function statusMode(status) {
-  if (isObject(status) && status.repairRequired === true) return 'repair_required';
-  if (isObject(status) && status.connected === true) return 'connected';
-  return 'offline';
-}
 
 function profilesOf(planOrSummary) {
   if (!isObject(planOrSummary)) return {};

@@ -54,7 +54,7 @@ export function repairPanelModel(state) {
 }
 
 /** One candidate line: "{flavour} — Account {account}", else the flavour, else the path. */
-export function eraCandidateText(path) {
+function eraCandidateText(path) {
   const flavour = flavorFriendlyName(flavorOfPath(path));
   const account = acctKeyFromPath(path);
   if (flavour && account) return `${flavour} — Account ${account}`;

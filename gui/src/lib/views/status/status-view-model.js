@@ -10,9 +10,9 @@ import { isObject } from '../../base/plain-values.js';
 import { formatWowPath } from '../../model/wow-path.js';
 
 export const LOADING_HEADLINE = 'Loading…';
-export const REPAIR_SUBLINE = 'We can repair every supported game and account together.';
+const REPAIR_SUBLINE = 'We can repair every supported game and account together.';
 export const COUNT_UP_STEP_MS = 24;
-export const COUNT_UP_MAX_STEPS = 30;
+const COUNT_UP_MAX_STEPS = 30;
 export const RECONNECT_RESET_MS = 2500;
 
 export const ERA_SETUP_LEAD = Object.freeze({

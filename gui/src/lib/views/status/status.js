@@ -24,7 +24,7 @@ import {
   updateAccountRow,
 } from './status-cards.js';
 
-export const RECONNECTING_TOAST = 'Reconnecting the companion…';
+const RECONNECTING_TOAST = 'Reconnecting the companion…';
 
 function setText(node, text) {
   if (node.textContent !== text) node.textContent = text;

@@ -12,7 +12,7 @@ import { iconSvg } from '../../base/icons.js';
 import { errorText, isNonEmptyText } from '../../base/plain-values.js';
 
 /** The stages of the progress region: label and bar width in percent. */
-export const STAGES = Object.freeze({
+const STAGES = Object.freeze({
   checking: Object.freeze({ label: 'Checking…', width: 12 }),
   downloading: Object.freeze({ label: 'Downloading…', width: 55 }),
   installing: Object.freeze({ label: 'Installing…', width: 88 }),

@@ -1,8 +1,8 @@
 // The Status view: whether this game's data is reaching the guild, what to
 // do when it is not, and the two flows that replace the readout while they
 // run (the game-folder repair and the Add Classic Era setup). It draws the
-// status.json and config.json each poll has just read (it reads them itself
-// only when it opens and after a flow that changed them), draws again on an
+// status.json and config.json each poll has just read (when it opens and
+// after a flow, the view context's latest read), draws again on an
 // update-state change, and writes only what changed, so a poll neither
 // flickers nor moves the focus.
 
@@ -51,15 +51,8 @@ function keyed(node) {
   };
 }
 
-export function renderStatus(ctx) {
-  const { bridge } = ctx;
-  let alive = true;
-  let lastStatus = null;
-  let lastConfig = null;
-  let refreshSeq = 0;
-  let drawnSeq = 0;
-
-  // --- layout ----------------------------------------------------------------
+/** The view's elements, in the order the member reads them. */
+function buildLayout(ctx) {
   const leadDot = el('span', { class: 'lead-dot tone-idle' });
   const headline = el('h2', { class: 'lead-title', text: LOADING_HEADLINE });
   const subline = el('p', { class: 'lead-sub', text: ' ' });
@@ -101,7 +94,15 @@ export function renderStatus(ctx) {
     repairPanel.node, grid, errorPanel, connectPanel.node, eraPanel, folderCard.node, accountsCard,
     chips.node, footer);
 
-  // --- events count-up -------------------------------------------------------
+  return {
+    node, leadDot, headline, subline, repairPanel, grid, lastSyncValue, eventsValue, connDot, connText, cursorValue,
+    errorPanel, errorMessage, connectPanel, eraPanel, folderCard, accountsHeading, accountsList, accountsCard, chips,
+    footerLine,
+  };
+}
+
+/** The "Events synced" figure counting up to each new total. */
+function createCountUp(eventsValue) {
   let counted = 0;
   let countTimer = null;
   let countTarget = null;
@@ -132,6 +133,55 @@ export function renderStatus(ctx) {
       }
     }, COUNT_UP_STEP_MS);
   }
+
+  return { countUp, stop: stopCount };
+}
+
+/**
+ * The account rows: rebuilt only when the accounts (or the primary) change,
+ * otherwise each row's text is updated in place so the focus stays put.
+ */
+function createAccountsList({ accountsCard, accountsHeading, accountsList }) {
+  let rowIds = null;
+  const rowNodes = new Map();
+
+  function draw(model) {
+    show(accountsCard, model !== null);
+    if (!model) return;
+    setText(accountsHeading, model.heading);
+    const ids = model.rows.map((row) => `${row.id}${row.primary ? '*' : ''}`).join('\n');
+    if (ids !== rowIds) {
+      rowIds = ids;
+      rowNodes.clear();
+      const fresh = model.rows.map((row) => {
+        const rowNode = buildAccountRow(row);
+        rowNodes.set(row.id, rowNode);
+        return rowNode;
+      });
+      accountsList.replaceChildren(...fresh);
+      return;
+    }
+    for (const row of model.rows) updateAccountRow(rowNodes.get(row.id), row);
+  }
+
+  return { draw };
+}
+
+export function renderStatus(ctx) {
+  const { bridge } = ctx;
+  let alive = true;
+  let lastStatus = null;
+  let lastConfig = null;
+  let refreshSeq = 0;
+  let drawnSeq = 0;
+
+  const parts = buildLayout(ctx);
+  const {
+    node, leadDot, headline, subline, repairPanel, grid, lastSyncValue, eventsValue, connDot, connText, cursorValue,
+    errorPanel, errorMessage, connectPanel, eraPanel, folderCard, accountsCard, chips, footerLine,
+  } = parts;
+  const counter = createCountUp(eventsValue);
+  const accounts = createAccountsList(parts);
 
   // --- flows -----------------------------------------------------------------
   const repair = createProfileRepairFlow({
@@ -193,28 +243,6 @@ export function renderStatus(ctx) {
       onChange: () => ctx.actions.openProfileRepair({ browse: true }),
       onOpen: () => bridge.openFolder(model.path).catch((error) => ctx.toast(errorText(error), 'err')),
     }));
-  }
-
-  let rowIds = null;
-  const rowNodes = new Map();
-
-  function drawAccounts(model) {
-    show(accountsCard, model !== null);
-    if (!model) return;
-    setText(accountsHeading, model.heading);
-    const ids = model.rows.map((row) => `${row.id}${row.primary ? '*' : ''}`).join('\n');
-    if (ids !== rowIds) {
-      rowIds = ids;
-      rowNodes.clear();
-      const fresh = model.rows.map((row) => {
-        const rowNode = buildAccountRow(row);
-        rowNodes.set(row.id, rowNode);
-        return rowNode;
-      });
-      accountsList.replaceChildren(...fresh);
-      return;
-    }
-    for (const row of model.rows) updateAccountRow(rowNodes.get(row.id), row);
   }
 
   function drawChipsAndFooter(slice, update) {
@@ -284,7 +312,7 @@ export function renderStatus(ctx) {
     setLead(statusLead(status, slice, profile, opts));
     const figures = figuresModel(slice, opts);
     setText(lastSyncValue, figures.lastSync);
-    countUp(figures.events);
+    counter.countUp(figures.events);
     show(connDot, true);
     setClass(connDot, `conn-dot ${figures.connected ? 'tone-ok' : 'tone-err'}`);
     setText(connText, figures.connected ? 'Linked to guild' : 'Offline');
@@ -296,7 +324,7 @@ export function renderStatus(ctx) {
     if (lastError !== null) setText(errorMessage, lastError);
 
     drawFolder(configSlice);
-    drawAccounts(accountsCardModel(config, status, profile, opts));
+    accounts.draw(accountsCardModel(config, status, profile, opts));
     drawChipsAndFooter(slice, update);
   }
 
@@ -359,7 +387,7 @@ export function renderStatus(ctx) {
     },
     unmount() {
       alive = false;
-      stopCount();
+      counter.stop();
       ctx.offStatus(onPoll);
       ctx.offUpdate(onUpdate);
       ctx.offShown(onShown);

@@ -18,31 +18,11 @@ import { createSession } from '../model/session.js';
 const LINKED_PAUSE_MS = 1100;
 
 /**
- * Shows the wizard in `#wizard` and runs it. Options: `machine` (the step
- * machine), `bridge` (the host/bridge namespace), `onFinished()` (called
- * when no required step is left: the dashboard takes over), `showWindow()`
- * (called once after the first draw; leave it out to keep the window as it
- * is), `onRetired()` (the server withdrew this install during pairing),
- * `session` (what the find step remembers for the dashboard).
+ * The wizard's panel and action row: the busy state, a screen drawn from
+ * its heading, paragraphs, content and buttons, and the `view` the find
+ * step draws its screens through.
  */
-export function mountWizard({
-  machine,
-  bridge,
-  onFinished = () => {},
-  showWindow = null,
-  onRetired = null,
-  session = createSession(),
-  document: doc = globalThis.document,
-  sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
-}) {
-  const section = doc.getElementById('wizard');
-  const stepList = doc.getElementById('steps');
-  const panel = doc.getElementById('step-panel');
-  const actions = doc.getElementById('step-actions');
-  let mounted = true;
-  let finished = false;
-  let running = false;
-
+function createWizardPanel(doc, panel, actions) {
   function busy(on) {
     doc.documentElement.classList.toggle('busy', on);
     for (const button of actions.querySelectorAll('button')) button.disabled = on;
@@ -82,17 +62,49 @@ export function mountWizard({
     },
   };
 
-  function drawStepList() {
-    clear(stepList);
-    const current = machine.current();
-    for (const step of STEPS) {
-      stepList.append(el('li', {
-        class: `step step-${machine.status(step)}`,
-        'data-step': step,
-        'aria-current': step === current ? 'step' : null,
-      }));
-    }
+  return { busy, drawPanel, view };
+}
+
+/** The step strip: one item per step with its status, the current one marked. */
+function drawStepList(stepList, machine) {
+  clear(stepList);
+  const current = machine.current();
+  for (const step of STEPS) {
+    stepList.append(el('li', {
+      class: `step step-${machine.status(step)}`,
+      'data-step': step,
+      'aria-current': step === current ? 'step' : null,
+    }));
   }
+}
+
+/**
+ * Shows the wizard in `#wizard` and runs it. Options: `machine` (the step
+ * machine), `bridge` (the host/bridge namespace), `onFinished()` (called
+ * when no required step is left: the dashboard takes over), `showWindow()`
+ * (called once after the first draw; leave it out to keep the window as it
+ * is), `onRetired()` (the server withdrew this install during pairing),
+ * `session` (what the find step remembers for the dashboard).
+ */
+export function mountWizard({
+  machine,
+  bridge,
+  onFinished = () => {},
+  showWindow = null,
+  onRetired = null,
+  session = createSession(),
+  document: doc = globalThis.document,
+  sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+}) {
+  const section = doc.getElementById('wizard');
+  const stepList = doc.getElementById('steps');
+  const panel = doc.getElementById('step-panel');
+  const actions = doc.getElementById('step-actions');
+  let mounted = true;
+  let finished = false;
+  let running = false;
+
+  const { busy, drawPanel, view } = createWizardPanel(doc, panel, actions);
 
   function finish() {
     if (finished || !mounted) return;
@@ -106,7 +118,7 @@ export function mountWizard({
     const dashboard = doc.getElementById('dashboard');
     if (dashboard) dashboard.hidden = true;
     stepList.hidden = false;
-    drawStepList();
+    drawStepList(stepList, machine);
 
     const step = machine.current();
     const texts = stepTexts(step, wizardProfileLabel(session.wizardProfile()));

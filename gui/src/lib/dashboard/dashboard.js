@@ -12,7 +12,8 @@ import { buildDashboardFrame } from './dashboard-frame.js';
 import { bridgeNotingChanges, createDashboardPoll } from './dashboard-poll.js';
 import { createBackgroundMonitor, shortcutRoute, tabStripKey } from './dashboard-state.js';
 import { createViewContext } from './view-context.js';
-import { VIEW_IDS, viewFor } from './view-table.js';
+import { createViewPane } from './view-pane.js';
+import { VIEW_IDS } from './view-table.js';
 import { createToast } from './dashboard-toast.js';
 import { createEscalationSignal } from '../model/escalation-signal.js';
 import { createHealthAlarm } from '../model/health-alarm.js';
@@ -46,7 +47,6 @@ export function mountDashboard(
   let tabs = [];
   let tabKey = null;
   let repairRequest = null;
-  let active = null; // { route, handle }
 
   const frame = buildDashboardFrame(rootEl, {
     onNavigate: (route) => router.navigate(route),
@@ -55,31 +55,8 @@ export function mountDashboard(
   const toast = createToast(frame.toastEl, { win });
 
   // --- views ---------------------------------------------------------------
-  function mountView(route) {
-    if (active && typeof active.handle.unmount === 'function') {
-      try {
-        active.handle.unmount();
-      } catch {
-        // The old view is being replaced either way.
-      }
-    }
-    const view = viewFor(route);
-    frame.markRoute(route, view.label);
-    const handle = view.render(ctx);
-    frame.showNode(handle.node);
-    active = { route: view.id, handle };
-    if (typeof handle.mount === 'function') {
-      try {
-        handle.mount();
-      } catch (error) {
-        console.warn('view mount failed', error);
-      }
-    }
-  }
-
-  function remount() {
-    if (active) mountView(active.route);
-  }
+  const pane = createViewPane(frame, () => ctx);
+  const remount = pane.remount;
 
   // --- profile tabs --------------------------------------------------------
   function selectTab(id) {
@@ -137,7 +114,7 @@ export function mountDashboard(
     resolveAddonsDir: resolveAddonsDirFor,
     requestRepair(request) {
       repairRequest = request;
-      if (active && active.route === 'status') remount();
+      if (pane.activeRoute() === 'status') remount();
       else router.navigate('status');
     },
     now,
@@ -181,7 +158,7 @@ export function mountDashboard(
 
   win.addEventListener('keydown', onKeyDown);
   win.document?.addEventListener('visibilitychange', onVisibility);
-  const router = createRouter(mountView, { routes: VIEW_IDS, win });
+  const router = createRouter(pane.show, { routes: VIEW_IDS, win });
   // The first round is in flight before the first view mounts, so the view's
   // read (and the update check's) is that round's.
   poll.start();
@@ -195,13 +172,7 @@ export function mountDashboard(
       win.removeEventListener('keydown', onKeyDown);
       win.document?.removeEventListener('visibilitychange', onVisibility);
       toast.stop();
-      if (active && typeof active.handle.unmount === 'function') {
-        try {
-          active.handle.unmount();
-        } catch {
-          // Unmounting goes on.
-        }
-      }
+      pane.unmount();
       router.stop();
       poll.releaseTray();
     },

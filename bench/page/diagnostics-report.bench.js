@@ -6,7 +6,8 @@
 //
 //   node bench/page/diagnostics-report.bench.js
 
-import { buildDiagnosticsReport, tailLines } from '../../gui/src/lib/diagnostics.js';
+import { buildDiagnosticsReport, tailLines } from '../../gui/src/lib/model/diagnostics.js';
+import { rounds } from './bench-mode.js';
 
 const GOAL_RATIO = 3;
 const PROFILES = [
@@ -74,10 +75,10 @@ const meta = { appVersion: '2.4.0', os: 'Mozilla/5.0 (Windows NT 10.0; Win64; x6
 
 // Best time per call of each, measured in alternating rounds so that a
 // busy machine slows both alike.
-function bestPerCall(fns, rounds = 15, roundMs = 40) {
-  for (const fn of fns) for (let i = 0; i < 20; i += 1) fn();
+function bestPerCall(fns, roundCount = rounds(15), roundMs = rounds(40, 1)) {
+  for (const fn of fns) for (let i = 0; i < rounds(20); i += 1) fn();
   const best = fns.map(() => Infinity);
-  for (let round = 0; round < rounds; round += 1) {
+  for (let round = 0; round < roundCount; round += 1) {
     fns.forEach((fn, k) => {
       let calls = 0;
       const start = process.hrtime.bigint();

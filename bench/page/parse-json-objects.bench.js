@@ -4,7 +4,8 @@
 //
 //   node bench/page/parse-json-objects.bench.js
 
-import { parseJsonObjects } from '../../gui/src/lib/daemon-client.js';
+import { parseJsonObjects } from '../../gui/src/lib/host/daemon-client.js';
+import { rounds } from './bench-mode.js';
 
 const GOAL = 0.5;
 
@@ -56,13 +57,13 @@ const scanned = parseJsonObjects(output);
 const parsed = JSON.parse(sameValues);
 if (JSON.stringify(scanned) !== JSON.stringify(parsed)) throw new Error('scanner and baseline disagree');
 
-for (let i = 0; i < 5; i += 1) {
+for (let i = 0; i < rounds(5); i += 1) {
   parseJsonObjects(output);
   JSON.parse(sameValues);
 }
-const rounds = 30;
-const baselineMs = timeBest(() => JSON.parse(sameValues), rounds);
-const scannerMs = timeBest(() => parseJsonObjects(output), rounds);
+const roundCount = rounds(30);
+const baselineMs = timeBest(() => JSON.parse(sameValues), roundCount);
+const scannerMs = timeBest(() => parseJsonObjects(output), roundCount);
 const mb = output.length / (1024 * 1024);
 const ratio = baselineMs / scannerMs;
 

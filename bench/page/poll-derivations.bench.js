@@ -5,8 +5,9 @@
 //
 //   node bench/page/poll-derivations.bench.js
 
-import { accountRows, deriveAlertTones } from '../../gui/src/lib/account-status.js';
-import { profileTabs, rollupTone } from '../../gui/src/lib/profiles.js';
+import { accountRows, deriveAlertTones } from '../../gui/src/lib/model/account-status.js';
+import { profileTabs, rollupTone } from '../../gui/src/lib/model/profiles.js';
+import { rounds } from './bench-mode.js';
 
 const GOAL_MS = 2;
 const PROFILES = [
@@ -46,8 +47,8 @@ const manifest = PROFILES.map(([id]) => ({ id, displayName: id }));
 const statusText = JSON.stringify(status, null, 2);
 const configText = JSON.stringify(config, null, 2);
 
-function perCall(fn, minMs = 300) {
-  for (let i = 0; i < 50; i += 1) fn();
+function perCall(fn, minMs = rounds(300, 5)) {
+  for (let i = 0; i < rounds(50); i += 1) fn();
   let best = Infinity;
   for (let round = 0; round < 5; round += 1) {
     let calls = 0;

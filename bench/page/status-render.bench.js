@@ -9,6 +9,7 @@
 //   node bench/page/status-render.bench.js
 import { launchBrowser } from '../../gui/tests/browser/support/browser.js';
 import { BLANK_PATH, startStaticServer } from '../../gui/tests/browser/support/static-server.js';
+import { rounds } from './bench-mode.js';
 
 const GOAL = 1.5;
 const server = await startStaticServer();
@@ -16,11 +17,11 @@ const browser = await launchBrowser();
 try {
   const page = await (await browser.newContext({ viewport: { width: 760, height: 620 } })).newPage();
   await page.goto(`${server.origin}${BLANK_PATH}`);
-  const result = await page.evaluate(async () => {
-    const { el } = await import('/lib/dom.js');
-    const { renderStatus } = await import('/lib/views/status.js');
-    const { accountsCardModel } = await import('/lib/status-view-model.js');
-    const { accountRows } = await import('/lib/account-status.js');
+  const result = await page.evaluate(async ({ roundCount, perRoundCount }) => {
+    const { el } = await import('/lib/base/dom.js');
+    const { renderStatus } = await import('/lib/views/status/status.js');
+    const { accountsCardModel } = await import('/lib/views/status/status-view-model.js');
+    const { accountRows } = await import('/lib/model/account-status.js');
     const sheet = document.createElement('link');
     sheet.rel = 'stylesheet';
     sheet.href = '/styles.css';
@@ -56,13 +57,24 @@ try {
 
     let current = status;
     const subscribers = new Set();
-    const ctx = {
+    const { createViewContext } = await import('/lib/dashboard/view-context.js');
+    const none = () => {};
+    const ctx = createViewContext({
       bridge: { readStatus: async () => current, readConfig: async () => config },
-      navigate() {}, toast() {}, resolveAddonsDir: async () => null, getProfile: () => 'anniversary',
-      takeRepairRequest: () => null, onStatus: (cb) => subscribers.add(cb), offStatus: (cb) => subscribers.delete(cb),
-      getUpdate: () => ({ kind: 'up-to-date', installed: '2.4.0' }), onUpdate() {}, offUpdate() {},
-      actions: { rePair() {}, openProfileRepair() {} },
-    };
+      poll: {
+        latestRead: async () => ({ status: current, config }),
+        onStatus: (cb) => subscribers.add(cb),
+        offStatus: (cb) => subscribers.delete(cb),
+      },
+      updates: {
+        state: () => ({ kind: 'up-to-date', installed: '2.4.0' }),
+        onUpdate: none, offUpdate: none, check: async () => undefined, install: async () => undefined,
+      },
+      shown: { add: none, delete: none },
+      pageHidden: () => false,
+      navigate: none, toast: none, resolveAddonsDir: async () => null, getProfile: () => 'anniversary',
+      takeRepairRequest: () => null, actions: { rePair() {}, openProfileRepair() {} },
+    });
     const pane = document.body.appendChild(el('div', { class: 'pane-body' }));
     const view = renderStatus(ctx);
     pane.append(view.node);
@@ -99,7 +111,7 @@ try {
       void document.body.offsetHeight;
     }
 
-    async function timed(fn, inputs, rounds = 7, perRound = 20) {
+    async function timed(fn, inputs, rounds = roundCount, perRound = perRoundCount) {
       const samples = [];
       for (let r = 0; r < rounds; r += 1) {
         const start = performance.now();
@@ -118,7 +130,7 @@ try {
     const changed = await timed(poll, [synced, status]);
     const baseline = await timed(rebuild, [synced, status]);
     return { rows, tick, unchanged, changed, baseline, rebuiltRows };
-  });
+  }, { roundCount: rounds(7), perRoundCount: rounds(20, 2) });
 
   const line = (name, ms) => `${name}${ms.toFixed(3)} ms  (${(ms / result.baseline).toFixed(2)}x)  goal <= ${GOAL}x  ${ms / result.baseline <= GOAL ? 'met' : 'NOT met'}`;
   console.log(`load: 3 profiles x 200 accounts; ${result.rows} rows on screen; an empty event-loop turn plus layout costs ${result.tick.toFixed(3)} ms`);

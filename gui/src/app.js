@@ -7,19 +7,19 @@
 // hours) and, at the end of the first full boot, verifies a pending update's
 // relaunch.
 
-import * as bridge from './lib/bridge.js';
-import { alarmTimingsFromQuery } from './lib/alarm-timings.js';
-import { createAutoUpdate } from './lib/auto-update.js';
-import { decideBootRoute } from './lib/boot-route.js';
-import { mountDashboard } from './lib/dashboard.js';
-import { ANNIVERSARY } from './lib/profiles.js';
-import { pageStorage } from './lib/page-storage.js';
-import { isMinimalRepair } from './lib/repair-flow.js';
-import { createRepairScreen } from './lib/repair-screen.js';
-import { createOwnerFlag, decideRetirementRoute } from './lib/retirement.js';
-import { createSession } from './lib/session.js';
-import { inferCompleted, readSetupState } from './lib/setup-state.js';
-import { createMachine } from './lib/wizard-machine.js';
+import * as bridge from './lib/host/bridge.js';
+import { alarmTimingsFromQuery } from './lib/model/alarm-timings.js';
+import { createAutoUpdate } from './lib/updates/auto-update.js';
+import { decideBootRoute } from './lib/boot/boot-route.js';
+import { mountDashboard } from './lib/dashboard/dashboard.js';
+import { ANNIVERSARY } from './lib/model/profiles.js';
+import { pageStorage } from './lib/base/page-storage.js';
+import { isMinimalRepair } from './lib/repair/repair-flow.js';
+import { createRepairScreen } from './lib/repair/repair-screen.js';
+import { createOwnerFlag, decideRetirementRoute } from './lib/boot/retirement.js';
+import { createSession } from './lib/model/session.js';
+import { inferCompleted, readSetupState } from './lib/boot/setup-state.js';
+import { createMachine } from './lib/wizard/wizard-machine.js';
 
 const RECHECK_MS = 30000;
 
@@ -134,7 +134,7 @@ function showDashboard() {
 async function wizardScreen(enterAt = null) {
   if (!state.wizard) {
     // Loaded only when the wizard is needed: a set-up install never shows it.
-    const { mountWizard } = await import('./lib/wizard-screen.js');
+    const { mountWizard } = await import('./lib/wizard/wizard-screen.js');
     if (!state.wizard) {
       if (enterAt) state.machine.goto(enterAt);
       state.wizard = mountWizard({

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { diagnosticsFileName } from '../../src/lib/diagnostics-save.js';
+import { diagnosticsFileName } from '../../src/lib/dashboard/diagnostics-save.js';
 import { startPageHarness } from './support/browser.js';
 import { BLANK_PATH } from './support/static-server.js';
 import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
@@ -263,8 +263,8 @@ describe('the shell mounted on its own', () => {
       clock: { time: T0 },
     });
     await app.page.evaluate(async (alarmOptions) => {
-      const { mountDashboard } = await import('/lib/dashboard.js');
-      const { createSession } = await import('/lib/session.js');
+      const { mountDashboard } = await import('/lib/dashboard/dashboard.js');
+      const { createSession } = await import('/lib/model/session.js');
       const root = document.body.appendChild(document.createElement('div'));
       window.__reentries = [];
       window.__session = createSession();
@@ -481,7 +481,7 @@ describe('the element builder', () => {
     const app = await harness.openPage({ path: BLANK_PATH });
     try {
       const out = await app.page.evaluate(async () => {
-        const { el, clear } = await import('/lib/dom.js');
+        const { el, clear } = await import('/lib/base/dom.js');
         let clicks = 0;
         const node = el('div', {
           class: 'a b', id: 'x', hidden: true, disabled: false, title: null, 'data-n': 3,

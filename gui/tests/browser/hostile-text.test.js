@@ -114,7 +114,7 @@ async function openHostileDashboard() {
     link.href = '/styles.css';
     await new Promise((resolve) => { link.onload = resolve; link.onerror = resolve; });
     location.hash = '#/status';
-    const { mountDashboard } = await import('/lib/dashboard.js');
+    const { mountDashboard } = await import('/lib/dashboard/dashboard.js');
     window.__dash = mountDashboard(document.body.appendChild(document.createElement('div')), {});
   });
   await app.page.clock.runFor(10);

@@ -69,8 +69,8 @@ export async function openStatusView(harness, { sim = {}, profile = 'anniversary
     const body = document.body.appendChild(document.createElement('div'));
     body.className = 'pane-body';
 
-    const bridge = await import('/lib/bridge.js');
-    const { renderStatus } = await import('/lib/views/status.js');
+    const bridge = await import('/lib/host/bridge.js');
+    const { renderStatus } = await import('/lib/views/status/status.js');
     const statusSubs = new Set();
     const updateSubs = new Set();
     const shownSubs = new Set();
@@ -79,20 +79,31 @@ export async function openStatusView(harness, { sim = {}, profile = 'anniversary
     globalThis.__log = [];
     globalThis.__toasts = [];
     globalThis.__profile = selected;
-    globalThis.__ctx = {
+    const { createViewContext } = await import('/lib/dashboard/view-context.js');
+    const readBoth = async () => {
+      const [status, config] = await Promise.all([
+        bridge.readStatus().catch(() => null),
+        bridge.readConfig().catch(() => null),
+      ]);
+      return { status, config };
+    };
+    globalThis.__ctx = createViewContext({
       bridge,
+      poll: { latestRead: readBoth, onStatus: (cb) => statusSubs.add(cb), offStatus: (cb) => statusSubs.delete(cb) },
+      updates: {
+        state: () => update,
+        onUpdate: (cb) => updateSubs.add(cb),
+        offUpdate: (cb) => updateSubs.delete(cb),
+        check: async () => update,
+        install: async () => { throw 'no update available'; },
+      },
+      shown: { add: (cb) => shownSubs.add(cb), delete: (cb) => shownSubs.delete(cb) },
+      pageHidden: () => globalThis.__hidden === true,
       navigate: (view) => __log.push(['navigate', view]),
       toast: (msg, tone = 'ok') => __toasts.push([String(msg), tone]),
       resolveAddonsDir: async () => null,
       getProfile: () => globalThis.__profile,
       takeRepairRequest: () => { const r = request; request = null; return r; },
-      onStatus: (cb) => statusSubs.add(cb),
-      offStatus: (cb) => statusSubs.delete(cb),
-      getUpdate: () => update,
-      onUpdate: (cb) => updateSubs.add(cb),
-      offUpdate: (cb) => updateSubs.delete(cb),
-      checkUpdates: async () => update,
-      installUpdate: async () => { throw 'no update available'; },
       actions: {
         rePair: (profile) => __log.push(['rePair', profile ?? null]),
         openProfileRepair: ({ browse = false } = {}) => {
@@ -102,10 +113,7 @@ export async function openStatusView(harness, { sim = {}, profile = 'anniversary
         },
         saveDiagnosticsDesktop: async () => __log.push(['saveDiagnosticsDesktop']),
       },
-      pageHidden: () => globalThis.__hidden === true,
-      onShown: (cb) => shownSubs.add(cb),
-      offShown: (cb) => shownSubs.delete(cb),
-    };
+    });
     // The window hiding and showing again, as the page's visibility reports it.
     globalThis.__setHidden = (hidden) => {
       globalThis.__hidden = hidden;
@@ -114,10 +122,7 @@ export async function openStatusView(harness, { sim = {}, profile = 'anniversary
     globalThis.__subscribers = () => statusSubs.size + updateSubs.size + shownSubs.size;
     // As the dashboard's poll does: read both files, hand them to the subscribers.
     globalThis.__poll = async () => {
-      const [status, config] = await Promise.all([
-        bridge.readStatus().catch(() => null),
-        bridge.readConfig().catch(() => null),
-      ]);
+      const { status, config } = await readBoth();
       for (const cb of [...statusSubs]) cb(status, config);
     };
     globalThis.__publishUpdate = (state) => { update = state; for (const cb of [...updateSubs]) cb(state); };

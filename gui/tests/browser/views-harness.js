@@ -73,9 +73,9 @@ export async function openView(harness, name, scenario) {
     body.className = 'pane-body';
     document.body.append(body);
 
-    const bridge = await import('/lib/bridge.js');
-    const { createDiagnosticsActions } = await import('/lib/diagnostics-save.js');
-    const render = (await import(`/lib/views/${view}.js`))[`render${view[0].toUpperCase()}${view.slice(1)}`];
+    const bridge = await import('/lib/host/bridge.js');
+    const { createDiagnosticsActions } = await import('/lib/dashboard/diagnostics-save.js');
+    const render = (await import(`/lib/views/${view}/${view}.js`))[`render${view[0].toUpperCase()}${view.slice(1)}`];
     const toast = (msg, tone = 'ok') => globalThis.__log.toasts.push([tone, msg]);
     const scripted = (name) => async (...args) => {
       globalThis.__log.actions.push([name, ...args]);
@@ -84,12 +84,35 @@ export async function openView(harness, name, scenario) {
       return outcome;
     };
     const diagnostics = createDiagnosticsActions({ bridge, toast, userAgent: () => 'test agent' });
-    const ctx = {
+    const { createViewContext } = await import('/lib/dashboard/view-context.js');
+    const none = () => {};
+    const ctx = createViewContext({
       bridge,
+      poll: {
+        latestRead: async () => {
+          const [status, config] = await Promise.all([
+            bridge.readStatus().catch(() => null),
+            bridge.readConfig().catch(() => null),
+          ]);
+          return { status, config };
+        },
+        onStatus: none,
+        offStatus: none,
+      },
+      updates: {
+        state: () => ({ kind: 'unknown', installed: '—', isDev: false }),
+        onUpdate: none,
+        offUpdate: none,
+        check: async () => undefined,
+        install: async () => { throw 'no update available'; },
+      },
+      shown: { add: none, delete: none },
+      pageHidden: () => false,
       navigate: (route) => globalThis.__log.navigate.push(route),
       toast,
       resolveAddonsDir: async (profile) => (globalThis.__scenario.addonsDirs || {})[profile || 'anniversary'] ?? null,
       getProfile: () => globalThis.__scenario.profile || 'anniversary',
+      takeRepairRequest: () => null,
       actions: {
         rePair: scripted('rePair'),
         openProfileRepair: scripted('openProfileRepair'),
@@ -104,7 +127,7 @@ export async function openView(harness, name, scenario) {
           return diagnostics.saveDiagnosticsDialog();
         },
       },
-    };
+    });
     globalThis.__mount = async () => {
       const handle = render(ctx);
       body.replaceChildren(handle.node);

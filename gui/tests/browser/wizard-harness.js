@@ -75,10 +75,10 @@ export async function openWizard(harness, scenario, { completed = [], clock } = 
     sheet.href = '/styles.css';
     document.head.append(sheet);
 
-    const bridge = await import('/lib/bridge.js');
-    const { createMachine } = await import('/lib/wizard-machine.js');
-    const { mountWizard } = await import('/lib/wizard-screen.js');
-    const { createSession } = await import('/lib/session.js');
+    const bridge = await import('/lib/host/bridge.js');
+    const { createMachine } = await import('/lib/wizard/wizard-machine.js');
+    const { mountWizard } = await import('/lib/wizard/wizard-screen.js');
+    const { createSession } = await import('/lib/model/session.js');
     globalThis.__finished = 0;
     globalThis.__retired = 0;
     globalThis.__machine = createMachine(done);

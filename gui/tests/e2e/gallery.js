@@ -279,8 +279,8 @@ const sections = {
     // a bridge whose stop fails (the real host's stop does not fail on demand).
     await session(() => startInstall({ era: ['ERAACCOUNT'], eraConfigured: true, knobs: { pairDelaySeconds: 1 } }), async (page, shot) => {
       await page.evaluate(async () => {
-        const bridge = await import('/lib/bridge.js');
-        const { createRepairScreen } = await import('/lib/repair-screen.js');
+        const bridge = await import('/lib/host/bridge.js');
+        const { createRepairScreen } = await import('/lib/repair/repair-screen.js');
         const screen = createRepairScreen({
           bridge: { ...bridge, stopCapture: async () => { throw 'failed to stop capture: access is denied (os error 5)'; } },
           takeWindow: () => {

@@ -1,6 +1,6 @@
 // A bridge over the fake shell API with a manual clock, and small helpers
 // for observing its promises, shared by the bridge's unit tests.
-import { createBridge } from '../../src/lib/bridge.js';
+import { createBridge } from '../../src/lib/host/bridge.js';
 import { createFakeShellApi } from './fake-shell-api.js';
 import { createManualClock } from './manual-clock.js';
 

@@ -12,7 +12,7 @@ import {
   isReportedSlice,
   pathFingerprint,
   worstReportedAccount,
-} from '../../src/lib/account-status.js';
+} from '../../src/lib/model/account-status.js';
 
 const NOW = 1_800_000_000;
 const at = { nowSec: NOW };

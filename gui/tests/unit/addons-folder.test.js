@@ -1,8 +1,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { addonsDirForProfile, resolveAddonsDir } from '../../src/lib/addons-folder.js';
-import { createSession } from '../../src/lib/session.js';
+import { addonsDirForProfile, resolveAddonsDir } from '../../src/lib/host/addons-folder.js';
+import { createSession } from '../../src/lib/model/session.js';
 
 describe('addonsDirForProfile', () => {
   const ANNI = 'C:\\WoW\\_anniversary_\\WTF\\Account\\A\\SavedVariables\\Quorvane.lua';

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { alarmTimingsFromQuery } from '../../src/lib/alarm-timings.js';
+import { alarmTimingsFromQuery } from '../../src/lib/model/alarm-timings.js';
 
 describe('alarmTimingsFromQuery', () => {
   const cases = [

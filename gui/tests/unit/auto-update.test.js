@@ -4,8 +4,8 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { setupBridge, settleAsync } from '../support/bridge-harness.js';
-import { AUTO_UPDATE_INTERVAL_MS, createAutoUpdate } from '../../src/lib/auto-update.js';
-import { PENDING_UPDATE_KEY } from '../../src/lib/update-flow.js';
+import { AUTO_UPDATE_INTERVAL_MS, createAutoUpdate } from '../../src/lib/updates/auto-update.js';
+import { PENDING_UPDATE_KEY } from '../../src/lib/updates/update-flow.js';
 
 const RECOVERY_BODY = 'Update 0.2.70 installed, but the Zevovevor did not reconnect - click the tray icon when you are out of danger.';
 

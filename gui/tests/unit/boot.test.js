@@ -1,9 +1,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { OWNER_FLAG_KEY, createOwnerFlag, decideRetirementRoute } from '../../src/lib/retirement.js';
-import { inferCompleted, readSetupState } from '../../src/lib/setup-state.js';
-import { decideBootRoute } from '../../src/lib/boot-route.js';
+import { OWNER_FLAG_KEY, createOwnerFlag, decideRetirementRoute } from '../../src/lib/boot/retirement.js';
+import { inferCompleted, readSetupState } from '../../src/lib/boot/setup-state.js';
+import { decideBootRoute } from '../../src/lib/boot/boot-route.js';
 
 describe('decideRetirementRoute', () => {
   const cases = [

@@ -1,9 +1,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import * as pageBridge from '../../src/lib/bridge.js';
-import { createBridge } from '../../src/lib/bridge.js';
-import { DISCONNECTED_BODY, NOTIFICATION_TITLE } from '../../src/lib/bridge-texts.js';
+import * as pageBridge from '../../src/lib/host/bridge.js';
+import { createBridge } from '../../src/lib/host/bridge.js';
+import { DISCONNECTED_BODY, NOTIFICATION_TITLE } from '../../src/lib/host/bridge-texts.js';
 import { createFakeShellApi } from '../support/fake-shell-api.js';
 import { setupBridge as setup } from '../support/bridge-harness.js';
 

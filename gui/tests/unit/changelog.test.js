@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 
 import {
   CHANGELOG, COLLAPSED_LIMIT, EXPANDED_LIMIT, changelogForDisplay, formatReleaseDate, hasMoreChangelog,
-} from '../../src/lib/changelog.js';
-import { compareVersions } from '../../src/lib/update-state.js';
+} from '../../src/lib/updates/changelog.js';
+import { compareVersions } from '../../src/lib/updates/update-state.js';
 
 describe('the built-in changelog', () => {
   test('34 entries from 0.2.69 back to 0.2.35, newest first, each with one to four highlights', () => {

@@ -3,7 +3,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { UNREADABLE_CONFIG } from '../../src/lib/bridge-texts.js';
+import { UNREADABLE_CONFIG } from '../../src/lib/host/bridge-texts.js';
 import { setupBridge as setup } from '../support/bridge-harness.js';
 
 describe('bridge: data files', () => {

@@ -7,9 +7,7 @@ import {
   daemonErrorOf,
   firstValue,
   parseJsonObjects,
-  parsePairOutput,
-  wowSelectionLists,
-} from '../../src/lib/daemon-client.js';
+} from '../../src/lib/host/daemon-client.js';
 import { plainWalk } from '../support/plain-walk.js';
 
 describe('buildArgs', () => {
@@ -177,44 +175,3 @@ describe('first value and daemon error of a run', () => {
   }
 });
 
-describe('wowSelectionLists', () => {
-  const cases = [
-    [{ candidates: ['a'], fresh: ['b'] }, { list: ['a'], fresh: false }],
-    [{ candidates: [], fresh: ['b'] }, { list: ['b'], fresh: true }],
-    [{ candidates: 'a', fresh: ['b'] }, { list: ['b'], fresh: true }],
-    [{ candidates: [], fresh: {} }, { list: [], fresh: false }],
-    [null, { list: [], fresh: false }],
-  ];
-  for (const [input, expected] of cases) {
-    test(JSON.stringify(input), () => {
-      assert.deepEqual(wowSelectionLists(input), expected);
-    });
-  }
-});
-
-describe('parsePairOutput', () => {
-  const started = '{"event":"pairing_started","code":"ABCD-1234","verification_url":"https://guild.example/connect"}';
-
-  test('code, address and the terminal line', () => {
-    const out = `${started}\nwaiting...\n{"event":"paired","ok":true}\n`;
-    assert.deepEqual(parsePairOutput(out), {
-      code: 'ABCD-1234',
-      verification_url: 'https://guild.example/connect',
-      result: { event: 'paired', ok: true },
-    });
-  });
-
-  test('a run that ends on the start event has no terminal result', () => {
-    assert.deepEqual(parsePairOutput(`log\n${started}\n`).result, {
-      ok: false,
-      error: 'no terminal pairing event',
-    });
-  });
-
-  test('output without a code throws', () => {
-    assert.throws(() => parsePairOutput('{"event":"error","ok":false}'), {
-      message: 'no pairing code in daemon output',
-    });
-    assert.throws(() => parsePairOutput('{"code":5}'), { message: 'no pairing code in daemon output' });
-  });
-});

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createDashboardPoll } from '../../src/lib/dashboard-poll.js';
+import { bridgeNotingChanges, createDashboardPoll } from '../../src/lib/dashboard/dashboard-poll.js';
 
 // A bridge whose config reads wait until the test lets them finish, the way
 // a huge config.json keeps the host busy for longer than a poll's interval.
@@ -63,6 +63,39 @@ describe('dashboard poll', () => {
     bridge.finishConfigReads({ channel: 'dev' });
     await settle();
     assert.deepEqual(reads, [{ channel: 'release' }, { channel: 'dev' }]);
+    poll.stop();
+  });
+
+  test("views share the round's read; a call that may change the files makes the next read fresh", async () => {
+    const bridge = slowBridge();
+    bridge.writeConfig = async () => null;
+    const win = manualWindow();
+    const poll = createDashboardPoll({
+      bridge, monitor: quietMonitor, win, onRead: () => {}, onTones: () => {}, navigateToStatus: () => {},
+    });
+    const viewBridge = bridgeNotingChanges(bridge, poll.noteChange);
+    poll.start();
+    const opening = poll.latestRead();
+    bridge.finishConfigReads({ channel: 'release' });
+    assert.deepEqual((await opening).config, { channel: 'release' }, 'a view opening before the first round waits for it');
+    assert.deepEqual(await poll.latestRead(), { status: { state: 'running' }, config: { channel: 'release' } });
+    await viewBridge.readStatus();
+    await poll.latestRead();
+    assert.deepEqual(bridge.calls, { status: 2, config: 1 }, 'reads share the round: only the direct readStatus read');
+
+    await viewBridge.writeConfig({ channel: 'dev' });
+    const fresh = poll.latestRead();
+    await settle();
+    assert.deepEqual(bridge.calls, { status: 3, config: 2 }, 'after a write the read is fresh');
+    bridge.finishConfigReads({ channel: 'dev' });
+    assert.deepEqual((await fresh).config, { channel: 'dev' });
+
+    win.tick();
+    await settle();
+    bridge.finishConfigReads({ channel: 'dev' });
+    await settle();
+    await poll.latestRead();
+    assert.deepEqual(bridge.calls, { status: 4, config: 3 }, 'a round started after the write is current again');
     poll.stop();
   });
 });

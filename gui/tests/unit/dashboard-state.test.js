@@ -2,16 +2,15 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  VIEWS,
   createBackgroundMonitor,
   deriveBackgroundEffects,
   shortcutRoute,
   tabButtonModel,
   tabStripKey,
-  viewFor,
-} from '../../src/lib/dashboard-state.js';
-import { createEscalationSignal } from '../../src/lib/escalation-signal.js';
-import { createHealthAlarm } from '../../src/lib/health-alarm.js';
+} from '../../src/lib/dashboard/dashboard-state.js';
+import { VIEWS, viewFor } from '../../src/lib/dashboard/view-table.js';
+import { createEscalationSignal } from '../../src/lib/model/escalation-signal.js';
+import { createHealthAlarm } from '../../src/lib/model/health-alarm.js';
 
 describe('deriveBackgroundEffects', () => {
   const none = { recover: false, navigateToStatus: false, trayAttention: null, toast: false };
@@ -130,6 +129,7 @@ describe('shortcutRoute', () => {
 
 describe('views and tabs', () => {
   test('the view table in rail order, unknown routes fall back to Status', () => {
+    assert.ok(VIEWS.every((v) => typeof v.render === 'function'));
     assert.deepEqual(VIEWS.map((v) => [v.id, v.label, v.icon]), [
       ['status', 'Status', 'activity'], ['modules', 'Modules', 'puzzle'], ['updates', 'Updates', 'refresh'],
       ['settings', 'Settings', 'settings'], ['about', 'About', 'info'],

@@ -4,9 +4,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { createBridge } from '../../src/lib/bridge.js';
-import { createDiagnosticsActions, diagnosticsFileName } from '../../src/lib/diagnostics-save.js';
-import { GUILD_BOT_HELP_URL, GUILD_SITE_URL } from '../../src/lib/guild-site.js';
+import { createBridge } from '../../src/lib/host/bridge.js';
+import { createDiagnosticsActions, diagnosticsFileName } from '../../src/lib/dashboard/diagnostics-save.js';
+import { GUILD_BOT_HELP_URL, GUILD_SITE_URL } from '../../src/lib/views/about/guild-site.js';
 import { createFakeShellApi } from '../support/fake-shell-api.js';
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));

@@ -7,8 +7,8 @@ import {
   createSecretMasker,
   redactSecrets,
   tailLines,
-} from '../../src/lib/diagnostics.js';
-import { pathFingerprint as fnv } from '../../src/lib/account-status.js';
+} from '../../src/lib/model/diagnostics.js';
+import { pathFingerprint as fnv } from '../../src/lib/model/account-status.js';
 
 const NOW = new Date('2026-08-11T09:30:00.000Z');
 const NOW_SEC = NOW.getTime() / 1000;

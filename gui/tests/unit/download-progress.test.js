@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import {
   createDownloadProgressTracker, createRateSmoother, formatMB, formatRate, percentOf,
-} from '../../src/lib/download-progress.js';
+} from '../../src/lib/updates/download-progress.js';
 import { createManualClock } from '../support/manual-clock.js';
 
 const MB = 1048576;

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createEraAddFlow, eraCandidates, isEraCandidate } from '../../src/lib/era-add-flow.js';
+import { createEraAddFlow, eraCandidates, isEraCandidate } from '../../src/lib/model/era-add-flow.js';
 
 const era = (account) => `C:\\WoW\\_classic_era_\\WTF\\Account\\${account}\\SavedVariables\\QuorvaneEra.lua`;
 

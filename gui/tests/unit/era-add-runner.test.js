@@ -3,9 +3,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createBridge } from '../../src/lib/bridge.js';
-import { UNREADABLE_CONFIG } from '../../src/lib/bridge-texts.js';
-import { createEraAddRunner } from '../../src/lib/era-add-runner.js';
+import { createBridge } from '../../src/lib/host/bridge.js';
+import { UNREADABLE_CONFIG } from '../../src/lib/host/bridge-texts.js';
+import { createEraAddRunner } from '../../src/lib/views/status/era-add-runner.js';
 import { createFakeShellApi } from '../support/fake-shell-api.js';
 
 const era = (account) => `C:\\WoW\\_classic_era_\\WTF\\Account\\${account}\\SavedVariables\\QuorvaneEra.lua`;

@@ -1,9 +1,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createHealthAlarm } from '../../src/lib/health-alarm.js';
-import { createEscalationSignal } from '../../src/lib/escalation-signal.js';
-import { createToastGate } from '../../src/lib/toast-gate.js';
+import { createHealthAlarm } from '../../src/lib/model/health-alarm.js';
+import { createEscalationSignal } from '../../src/lib/model/escalation-signal.js';
+import { createToastGate } from '../../src/lib/model/toast-gate.js';
 
 const S = 1000;
 const MIN = 60 * S;

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { ICON_PATHS, iconSvg } from '../../src/lib/icons.js';
+import { ICON_PATHS, iconSvg } from '../../src/lib/base/icons.js';
 
 const USED = ['activity', 'puzzle', 'refresh', 'settings', 'info', 'link', 'circleCheck', 'alert', 'folder',
   'chevron', 'arrowUp', 'arrowRight', 'shield', 'message', 'world', 'file'];

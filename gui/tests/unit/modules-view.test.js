@@ -11,7 +11,7 @@ import {
   rowsForProfile,
   toggleOutcome,
   versionChip,
-} from '../../src/lib/modules-view.js';
+} from '../../src/lib/views/modules/modules-view.js';
 
 const entry = (fields) => ({ kind: 'module', channel: 'stable', distribution: 'zevovevor', folder: `F_${fields.id}`, ...fields });
 

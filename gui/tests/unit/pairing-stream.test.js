@@ -7,7 +7,7 @@ import {
   PAIR_CLOSED_BEFORE_AUTHORIZED,
   PAIR_COULD_NOT_START,
   PAIR_NO_RESPONSE,
-} from '../../src/lib/bridge-texts.js';
+} from '../../src/lib/host/bridge-texts.js';
 import { settleAsync, setupBridge as setup, track } from '../support/bridge-harness.js';
 
 const STARTED = JSON.stringify({ event: 'pairing_started', code: 'QZ-4821', verification_url: 'https://guild.example/connect' });

@@ -1,22 +1,11 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { NO_ACCOUNTS_COPY, repairSummaryModel, statusMode, unpairedProfileIds } from '../../src/lib/profile-repair.js';
+import { NO_ACCOUNTS_COPY, repairSummaryModel, unpairedProfileIds } from '../../src/lib/views/status/profile-repair.js';
 import {
   NO_ACCOUNTS_PICK_FOLDER, NO_ACCOUNTS_UNDER_FOLDER, REPAIRED_ALL, REPAIRED_LINK_REMAINING, REPAIR_NOT_SAVED,
   createProfileRepairFlow,
-} from '../../src/lib/profile-repair-flow.js';
-
-describe('statusMode', () => {
-  const cases = [
-    [{ repairRequired: true, connected: true }, 'repair_required'],
-    [{ repairRequired: 'true', connected: true }, 'connected'],
-    [{ connected: 1 }, 'offline'],
-    [null, 'offline'],
-    ['{}', 'offline'],
-  ];
-  for (const [status, mode] of cases) test(`${JSON.stringify(status)} -> ${mode}`, () => assert.equal(statusMode(status), mode));
-});
+} from '../../src/lib/views/status/profile-repair-flow.js';
 
 describe('repairSummaryModel', () => {
   test('profiles of 3 and 0 accounts', () => {

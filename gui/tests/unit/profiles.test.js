@@ -13,7 +13,7 @@ import {
   rollupTone,
   statusSliceFor,
   worseTone,
-} from '../../src/lib/profiles.js';
+} from '../../src/lib/model/profiles.js';
 
 const NOW = 1_800_000_000;
 const at = { nowSec: NOW };

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 
 import {
   PAIRING_FAILED, RESTART_FAILED, isMinimalRepair, restartCaptureViaStopStart, runMinimalRepair,
-} from '../../src/lib/repair-flow.js';
-import { hasDetectedInstall, needsWrongTabConfirm } from '../../src/lib/pairing-guard.js';
+} from '../../src/lib/repair/repair-flow.js';
+import { hasDetectedInstall, needsWrongTabConfirm } from '../../src/lib/model/pairing-guard.js';
 
 const SV = 'C:\\WoW\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua';
 const ERA = 'C:\\WoW\\_classic_era_\\WTF\\Account\\MAIN\\SavedVariables\\QuorvaneEra.lua';

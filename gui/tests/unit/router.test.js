@@ -1,7 +1,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { ROUTES, createRouter, normalizeRoute } from '../../src/lib/router.js';
+import { createRouter, normalizeRoute } from '../../src/lib/base/router.js';
+import { VIEW_IDS as routes } from '../../src/lib/dashboard/view-table.js';
 
 describe('normalizeRoute', () => {
   const cases = [
@@ -21,7 +22,7 @@ describe('normalizeRoute', () => {
     [42, 'status'],
   ];
   for (const [hash, route] of cases) {
-    test(`${JSON.stringify(hash)} -> ${route}`, () => assert.equal(normalizeRoute(hash), route));
+    test(`${JSON.stringify(hash)} -> ${route}`, () => assert.equal(normalizeRoute(hash, routes), route));
   }
 });
 
@@ -52,7 +53,7 @@ describe('createRouter', () => {
   test('starts on the hash route, follows navigation and ignores the current route', async () => {
     const win = fakeWindow('#/Modules?from=tray');
     const seen = [];
-    const router = createRouter((next, prev) => seen.push([next, prev]), { win });
+    const router = createRouter((next, prev) => seen.push([next, prev]), { routes, win });
     assert.equal(router.current(), null);
     router.start();
     assert.deepEqual(seen, [['modules', null]]);
@@ -74,7 +75,7 @@ describe('createRouter', () => {
   test('a hash change from outside (back, forward) routes; after stop nothing does', async () => {
     const win = fakeWindow('');
     const seen = [];
-    const router = createRouter((next) => seen.push(next), { win });
+    const router = createRouter((next) => seen.push(next), { routes, win });
     router.start();
     win.location.hash = '#/settings';
     await settle();
@@ -82,9 +83,5 @@ describe('createRouter', () => {
     win.location.hash = '#/about';
     await settle();
     assert.deepEqual(seen, ['status', 'settings']);
-  });
-
-  test('the route table is the rail order', () => {
-    assert.deepEqual(ROUTES, ['status', 'modules', 'updates', 'settings', 'about']);
   });
 });

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createSession } from '../../src/lib/session.js';
+import { createSession } from '../../src/lib/model/session.js';
 
 describe('the page session', () => {
   test('nothing remembered: no folder, the default game', () => {

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { hasSetupProof } from '../../src/lib/setup-state.js';
+import { hasSetupProof } from '../../src/lib/boot/setup-state.js';
 
 const { cases } = JSON.parse(readFileSync(new URL('../fixtures/setup-evidence-cases.json', import.meta.url), 'utf8'));
 

@@ -6,7 +6,7 @@ import {
   formatStatus,
   relativeTime,
   statusHeadline,
-} from '../../src/lib/status-format.js';
+} from '../../src/lib/model/status-format.js';
 
 const NOW = 1_800_000_000;
 const at = { nowSec: NOW };

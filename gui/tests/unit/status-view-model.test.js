@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import {
   accountsCardModel, chipsModel, connectModel, countUpFrames, figuresModel, folderCardModel, footerText,
   isRepairMode, repairLead, statusLead,
-} from '../../src/lib/status-view-model.js';
-import { eraDoneToast, eraPanelModel, repairPanelModel } from '../../src/lib/status-panel-models.js';
-import { formatStatus } from '../../src/lib/status-format.js';
+} from '../../src/lib/views/status/status-view-model.js';
+import { eraDoneToast, eraPanelModel, repairPanelModel } from '../../src/lib/views/status/status-panel-models.js';
+import { formatStatus } from '../../src/lib/model/status-format.js';
 
 const NOW = 1_800_000_000;
 const opts = { nowSec: NOW };

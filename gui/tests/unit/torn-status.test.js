@@ -4,11 +4,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { parseDataFile } from '../../src/lib/config-merge.js';
-import { createBackgroundMonitor } from '../../src/lib/dashboard-state.js';
-import { createEscalationSignal } from '../../src/lib/escalation-signal.js';
-import { createHealthAlarm } from '../../src/lib/health-alarm.js';
-import { formatStatus, statusHeadline } from '../../src/lib/status-format.js';
+import { parseDataFile } from '../../src/lib/host/config-merge.js';
+import { createBackgroundMonitor } from '../../src/lib/dashboard/dashboard-state.js';
+import { createEscalationSignal } from '../../src/lib/model/escalation-signal.js';
+import { createHealthAlarm } from '../../src/lib/model/health-alarm.js';
+import { formatStatus, statusHeadline } from '../../src/lib/model/status-format.js';
 
 const NOW = 1_800_000_000;
 const STATUS = {

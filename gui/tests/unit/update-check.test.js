@@ -4,9 +4,9 @@ import { beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { setupBridge, settleAsync, track } from '../support/bridge-harness.js';
-import { createUpdateCheck } from '../../src/lib/update-check.js';
-import { PENDING_UPDATE_KEY } from '../../src/lib/update-flow.js';
-import { fetchLatestManifest, resetManifestCache } from '../../src/lib/update-manifest.js';
+import { createUpdateCheck } from '../../src/lib/updates/update-check.js';
+import { PENDING_UPDATE_KEY } from '../../src/lib/updates/update-flow.js';
+import { fetchLatestManifest, resetManifestCache } from '../../src/lib/updates/update-manifest.js';
 
 const MANIFEST = JSON.stringify({ version: '0.2.70', notes: 'From the manifest', pub_date: '2026-08-12' });
 const CURRENT = JSON.stringify({ version: '0.2.69' });

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {
   PENDING_UPDATE_KEY, clearPendingUpdate, configuredEraAccountsConnected, pendingUpdateVersion,
   rememberPendingUpdate, runAutoUpdate, runManualUpdate, validUpdateVersion, waitForInstalledUpdate,
-} from '../../src/lib/update-flow.js';
+} from '../../src/lib/updates/update-flow.js';
 
 /** A local storage as a Map; `refuse` makes one operation throw like a full or locked storage. */
 function memoryStorage({ refuse = null, items = {} } = {}) {

@@ -1,7 +1,7 @@
 import { beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { fetchLatestManifest, resetManifestCache } from '../../src/lib/update-manifest.js';
+import { fetchLatestManifest, resetManifestCache } from '../../src/lib/updates/update-manifest.js';
 
 /** A reader that answers the given bodies (or throws the given errors) in turn, counting reads. */
 function scriptedReader(...answers) {

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import {
   compareVersions, deriveUpdateState, firstKnownVersion, unsupportedUpdateState,
-} from '../../src/lib/update-state.js';
+} from '../../src/lib/updates/update-state.js';
 
 describe('update check pieces', () => {
   test('the installed version is the first one known, else "dev"', () => {

@@ -8,7 +8,7 @@ import {
   resolveStubOutcome,
   watchAllAccountsPatch,
   watchAllSummary,
-} from '../../src/lib/watch-all-accounts.js';
+} from '../../src/lib/model/watch-all-accounts.js';
 
 const A1 = 'C:\\WoW\\_anniversary_\\WTF\\Account\\ONE\\SavedVariables\\Quorvane.lua';
 const A2 = 'C:\\WoW\\_anniversary_\\WTF\\Account\\TWO\\SavedVariables\\Quorvane.lua';

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { STEPS, createMachine } from '../../src/lib/wizard-machine.js';
+import { STEPS, createMachine } from '../../src/lib/wizard/wizard-machine.js';
 
 const REQUIRED = STEPS.slice(0, 5);
 

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {
   FRESH_NOTE, ERA_ONLY_NOTE, accountItemText, selectionNote, skippedAccountsText, stepTexts,
   watchButtonText, watchSummaryText, primaryFailedText,
-} from '../../src/lib/wizard-texts.js';
+} from '../../src/lib/wizard/wizard-texts.js';
 
 const ann = (install, account) => `C:\\${install}\\_anniversary_\\WTF\\Account\\${account}\\SavedVariables\\Quorvane.lua`;
 const era = (account) => `/home/g/WoW/_classic_era_/WTF/Account/${account}/SavedVariables/QuorvaneEra.lua`;

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import {
   flavorFriendlyName, formatWowPath, hasAnyConfiguredWowPath, isAnniversaryCandidate,
-} from '../../src/lib/wow-path.js';
+} from '../../src/lib/model/wow-path.js';
 
 const WIN = 'C:\\Games\\World of Warcraft\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua';
 

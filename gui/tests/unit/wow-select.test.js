@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import {
   anniversaryCandidates, buildWatchAllSelection, selectionFromRepairPlan,
-} from '../../src/lib/wow-select.js';
+} from '../../src/lib/wizard/wow-select.js';
 
 const ann = (install, account) => `C:\\${install}\\_anniversary_\\WTF\\Account\\${account}\\SavedVariables\\Quorvane.lua`;
 const era = (account) => `C:\\WoW\\_classic_era_\\WTF\\Account\\${account}\\SavedVariables\\QuorvaneEra.lua`;

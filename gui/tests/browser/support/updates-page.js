@@ -49,7 +49,7 @@ export async function openUpdates(harness, {
     await new Promise((resolve) => { link.onload = resolve; link.onerror = resolve; });
     document.body.style.margin = '0';
     location.hash = `#/${routeId}`;
-    const { mountDashboard } = await import('/lib/dashboard.js');
+    const { mountDashboard } = await import('/lib/dashboard/dashboard.js');
     const root = document.body.appendChild(document.createElement('div'));
     window.__dash = mountDashboard(root, {});
   }, { manifestBody: manifest, routeId: route });

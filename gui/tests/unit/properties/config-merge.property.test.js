@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 
 import fc from 'fast-check';
 
-import { UNREADABLE_CONFIG } from '../../../src/lib/bridge-texts.js';
-import { configBaseForUpdate, mergedConfigText, parseDataFile } from '../../../src/lib/config-merge.js';
+import { UNREADABLE_CONFIG } from '../../../src/lib/host/bridge-texts.js';
+import { configBaseForUpdate, mergedConfigText, parseDataFile } from '../../../src/lib/host/config-merge.js';
 import { checkProperty } from './property-runs.js';
 
 const FILE = 'config-merge';

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 
 import fc from 'fast-check';
 
-import { parseJsonObjects } from '../../../src/lib/daemon-client.js';
+import { parseJsonObjects } from '../../../src/lib/host/daemon-client.js';
 import { plainWalk } from '../../support/plain-walk.js';
 import { checkProperty } from './property-runs.js';
 

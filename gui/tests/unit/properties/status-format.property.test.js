@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 
 import fc from 'fast-check';
 
-import { degradedModuleText, formatStatus, relativeTime, statusHeadline, statusTone } from '../../../src/lib/status-format.js';
+import { degradedModuleText, formatStatus, relativeTime, statusHeadline, statusTone } from '../../../src/lib/model/status-format.js';
 import { checkProperty } from './property-runs.js';
 
 const FILE = 'status-format';

@@ -1,0 +1,110 @@
+// The dashboard's frame: the rail with its five items, the brand, the status
+// dot and the update pip; the pane's header with its dot, title and game tab
+// strip; the pane body the active view fills; and the toast element. It draws
+// what it is told and decides nothing.
+
+import { clear, el } from '../base/dom.js';
+import { iconSvg } from '../base/icons.js';
+import { tabButtonModel } from './dashboard-state.js';
+import { VIEWS } from './view-table.js';
+
+/**
+ * Builds the frame into `rootEl`, emptying it first. `onNavigate(route)` is
+ * called by a rail click, `onSelectTab(profile)` by a tab click.
+ */
+export function buildDashboardFrame(rootEl, { onNavigate, onSelectTab }) {
+  const railItems = VIEWS.map((view) =>
+    el(
+      'button',
+      {
+        type: 'button',
+        class: 'rail-item',
+        dataset: { id: view.id },
+        title: view.label,
+        'aria-label': view.label,
+        onclick: () => onNavigate(view.id),
+      },
+      el('span', { class: 'rail-ic', html: iconSvg(view.icon, 19) }),
+      el('span', { class: 'rail-label', text: view.label }),
+      view.id === 'status' ? el('span', { class: 'rail-dot' }) : null,
+      view.id === 'updates' ? el('span', { class: 'rail-pip' }) : null,
+    ),
+  );
+  const railDot = railItems[0].querySelector('.rail-dot');
+  const railPip = railItems.find((item) => item.dataset.id === 'updates').querySelector('.rail-pip');
+  const rail = el(
+    'nav',
+    { class: 'rail', 'aria-label': 'Sections' },
+    el(
+      'div',
+      { class: 'brand' },
+      el('span', { class: 'brand-mark', html: iconSvg('link', 17) }),
+      el('b', { class: 'brand-word', text: 'Zevovevor' }),
+    ),
+    railItems,
+  );
+  const hdDot = el('span', { class: 'hd-dot' });
+  const title = el('h1', { class: 'hd-title', text: 'Status' });
+  const tabStrip = el('div', { class: 'hd-tabs', role: 'tablist', 'aria-label': 'Game', hidden: true });
+  const body = el('div', { class: 'pane-body' });
+  const toastEl = el('div', { class: 'toast', role: 'status', 'aria-live': 'polite', hidden: true });
+  const pane = el(
+    'div',
+    { class: 'pane' },
+    el('header', { class: 'pane-hd' }, hdDot, title, tabStrip),
+    body,
+    toastEl,
+  );
+  clear(rootEl).append(el('div', { class: 'shell' }, rail, pane));
+
+  return {
+    toastEl,
+
+    /** Marks the requested route's rail item and titles the pane. */
+    markRoute(route, label) {
+      for (const item of railItems) {
+        const on = item.dataset.id === route;
+        item.classList.toggle('on', on);
+        if (on) item.setAttribute('aria-current', 'page');
+        else item.removeAttribute('aria-current');
+      }
+      title.textContent = label;
+    },
+
+    /** Puts a view's node in the pane body in place of the old one. */
+    showNode(node) {
+      clear(body).append(node);
+    },
+
+    /** Colours the rail dot and the header dot. */
+    setDotTone(tone) {
+      railDot.className = `rail-dot tone-${tone}`;
+      hdDot.className = `hd-dot tone-${tone}`;
+    },
+
+    /** Lights the Updates pip, or puts it out. */
+    setUpdatePip(on) {
+      railPip.classList.toggle('show', on);
+    },
+
+    /** Draws the game tabs; the strip is hidden when there are none. */
+    renderTabs(tabs, selected) {
+      tabStrip.hidden = tabs.length === 0;
+      clear(tabStrip).append(
+        ...tabs.map((tab) => {
+          const model = tabButtonModel(tab, selected);
+          return el('button', {
+            type: 'button',
+            class: model.className,
+            role: 'tab',
+            'aria-selected': String(model.selected),
+            dataset: { profile: model.profile },
+            title: model.title,
+            text: model.text,
+            onclick: () => onSelectTab(model.profile),
+          });
+        }),
+      );
+    },
+  };
+}

@@ -1,0 +1,84 @@
+// The dashboard shell's decisions, apart from its wiring: what one status
+// poll makes happen in the background, the tab strip's buttons and the
+// keyboard shortcuts. Pure; the clock, the alarm and the
+// signal are parameters.
+
+import { deriveAlertTones } from '../model/account-status.js';
+import { VIEW_IDS } from './view-table.js';
+
+export const POLL_INTERVAL_MS = 5000;
+export const TOAST_MS = 4200;
+
+/**
+ * The background effects of one poll. It has no field that shows, focuses,
+ * restores or raises the window: a background problem only restarts capture
+ * silently, pre-positions the hidden page on Status, lights the tray and
+ * posts a notification.
+ */
+export function deriveBackgroundEffects({ act, sig } = {}) {
+  return {
+    recover: act?.recover === true,
+    navigateToStatus: act?.popup === true,
+    trayAttention: sig?.trayChanged === true ? sig.trayAttention === true : null,
+    toast: sig?.toast === true,
+  };
+}
+
+/**
+ * What the poll derives from each status and config read: the alert tones,
+ * the alarm's and the signal's steps and their effects. Holds the
+ * recovery-threw flag between polls: a rejected silent restart is reported
+ * to the alarm by the next poll, and an `ok` alarm tone clears it.
+ */
+export function createBackgroundMonitor({ alarm, signal, now = Date.now }) {
+  let recoveryThrew = false;
+  return {
+    poll(status, config) {
+      const atMs = now();
+      const tones = deriveAlertTones(status, config, { nowSec: Math.floor(atMs / 1000) });
+      if (tones.alarmTone === 'ok') recoveryThrew = false;
+      const act = alarm.step(
+        {
+          tone: tones.alarmTone,
+          paired: Boolean(config && typeof config === 'object' && config.paired),
+          lastError: tones.alarmError,
+          recoveryThrew,
+        },
+        atMs,
+      );
+      const sig = signal.step({ dotTone: tones.attentionTone, popup: act.popup }, atMs);
+      return { tones, effects: deriveBackgroundEffects({ act, sig }) };
+    },
+    recoveryRejected() {
+      recoveryThrew = true;
+    },
+    recoveryThrew: () => recoveryThrew,
+  };
+}
+
+/** The route a key press asks for (Ctrl or Command with 1 to 5), or null. */
+export function shortcutRoute({ key, ctrlKey = false, metaKey = false } = {}) {
+  if (!ctrlKey && !metaKey) return null;
+  if (typeof key !== 'string' || !/^[1-9]$/.test(key)) return null;
+  return VIEW_IDS[Number(key) - 1] ?? null;
+}
+
+/** The tab strip's change key: the strip is rebuilt only when it differs. */
+export function tabStripKey(tabs, selected) {
+  return JSON.stringify([tabs, selected]);
+}
+
+/** How one profile tab is drawn. */
+export function tabButtonModel(tab, selected) {
+  const on = tab.id === selected;
+  const classes = ['hd-tab'];
+  if (on) classes.push('on');
+  if (!tab.configured) classes.push('hd-tab-add');
+  return {
+    className: classes.join(' '),
+    selected: on,
+    profile: tab.id,
+    title: tab.configured ? tab.label : `Set up ${tab.label}`,
+    text: tab.configured ? tab.label : `+ ${tab.label}`,
+  };
+}

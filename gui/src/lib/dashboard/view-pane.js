@@ -1,0 +1,46 @@
+// The pane's one mounted view: unmount the old one, render the route's view
+// from the view table with the view context, put its node in the pane, mount
+// it. A view that throws while mounting or unmounting never stops the
+// dashboard.
+
+import { viewFor } from './view-table.js';
+
+/** `frame` draws the route's title and node; `getCtx()` is the view context. */
+export function createViewPane(frame, getCtx) {
+  let active = null; // { route, handle }
+
+  function unmountActive() {
+    if (!active || typeof active.handle.unmount !== 'function') return;
+    try {
+      active.handle.unmount();
+    } catch {
+      // The old view goes either way.
+    }
+  }
+
+  function show(route) {
+    unmountActive();
+    const view = viewFor(route);
+    frame.markRoute(route, view.label);
+    const handle = view.render(getCtx());
+    frame.showNode(handle.node);
+    active = { route: view.id, handle };
+    if (typeof handle.mount === 'function') {
+      try {
+        handle.mount();
+      } catch (error) {
+        console.warn('view mount failed', error);
+      }
+    }
+  }
+
+  return {
+    show,
+    /** Mounts the active view afresh (a new profile, a repair request). */
+    remount() {
+      if (active) show(active.route);
+    },
+    activeRoute: () => active?.route ?? null,
+    unmount: unmountActive,
+  };
+}

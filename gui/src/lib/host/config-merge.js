@@ -1,0 +1,41 @@
+// Reading the two data files and merging a patch into config.json. Pure:
+// the bridge reads and writes the files through the host.
+
+import { UNREADABLE_CONFIG } from './bridge-texts.js';
+import { isObject } from '../base/plain-values.js';
+
+export const CONFIG_PATCH_NOT_OBJECT = 'config patch must be an object';
+
+/** A data file's text as an object; null when absent, empty or not a JSON object. */
+export function parseDataFile(text) {
+  if (typeof text !== 'string' || text.trim() === '') return null;
+  try {
+    const value = JSON.parse(text);
+    return isObject(value) ? value : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The configuration a merge patch is built on: an absent or empty file is
+ * an empty object; text that is not a JSON object (one the daemon is halfway
+ * through writing, or a damaged file the member can still repair) throws
+ * UNREADABLE_CONFIG, because a patch built or written over it would drop the
+ * pairing, the endpoint and every other profile.
+ */
+export function configBaseForUpdate(text) {
+  const current = parseDataFile(text);
+  if (current !== null) return current;
+  if (typeof text === 'string' && text.trim() !== '') throw UNREADABLE_CONFIG;
+  return {};
+}
+
+/**
+ * The text of config.json after a shallow merge: each top-level key of the
+ * patch replaces that key's whole value; two-space indentation and one
+ * trailing newline.
+ */
+export function mergedConfigText(current, patch) {
+  return `${JSON.stringify({ ...current, ...patch }, null, 2)}\n`;
+}

@@ -1,0 +1,201 @@
+// Status formatting: a badge, a tone, a headline and display strings for any
+// status object (or per-profile or per-account slice shaped like one), so no
+// two surfaces can disagree about the same data. Pure; the clock is an option.
+
+
+import { isObject } from '../base/plain-values.js';
+
+const DEFAULT_STALE_AFTER_SEC = 600;
+
+const MODULE_LABELS = Object.freeze({
+  core: 'Core',
+  crafting: 'Crafting',
+  world_buffs: 'World Buffs',
+});
+
+const NO_VALUE = '—';
+
+function isTime(value) {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
+function nowSecFrom(opts) {
+  const nowSec = opts && opts.nowSec;
+  return isTime(nowSec) ? nowSec : Math.floor(Date.now() / 1000);
+}
+
+function staleAfterFrom(opts) {
+  const staleAfterSec = opts && opts.staleAfterSec;
+  return isTime(staleAfterSec) ? staleAfterSec : DEFAULT_STALE_AFTER_SEC;
+}
+
+/**
+ * A field shown as text. status.json is outside input: an object or a list
+ * where a text belongs shows as its JSON, since String() of a parsed object
+ * with its own `toString` key throws and would stop the poll.
+ */
+function text(value) {
+  if (typeof value === 'string') return value;
+  if (value !== null && typeof value === 'object') return JSON.stringify(value);
+  return String(value);
+}
+
+/** The label of an add-on module; an unknown module shows under its own name. */
+export function moduleLabel(name) {
+  return Object.hasOwn(MODULE_LABELS, name) ? MODULE_LABELS[name] : String(name);
+}
+
+const UNITS = [
+  [86400, 'day'],
+  [3600, 'hour'],
+  [60, 'minute'],
+];
+
+/** "{n} {unit} ago" for a number of seconds (negative counts as 0). */
+export function relativeTime(seconds) {
+  const s = Number.isFinite(seconds) && seconds > 0 ? seconds : 0;
+  let length = 1;
+  let unit = 'second';
+  for (const [unitLength, unitName] of UNITS) {
+    if (s >= unitLength) {
+      length = unitLength;
+      unit = unitName;
+      break;
+    }
+  }
+  const n = Math.floor(s / length);
+  // Digits even for a count past 2^53 (a time field far outside any clock).
+  const digits = Number.isSafeInteger(n) ? String(n) : BigInt(n).toString();
+  return `${digits} ${unit}${n === 1 ? '' : 's'} ago`;
+}
+
+const EVENTS_FORMAT = new Intl.NumberFormat('en-US');
+
+/** The synced event count with comma thousands separators ("12,345"). */
+export function formatEventCount(value) {
+  const n = typeof value === 'number' && Number.isFinite(value) ? value : 0;
+  return EVENTS_FORMAT.format(n);
+}
+
+/**
+ * The text for a degraded health state: the first enabled module whose
+ * `healthy` is exactly false, with its error message or code.
+ */
+export function degradedModuleText(modules) {
+  if (isObject(modules)) {
+    for (const name of Object.keys(modules)) {
+      const evidence = modules[name];
+      if (!isObject(evidence) || evidence.enabled === false || evidence.healthy !== false) continue;
+      const lastError = isObject(evidence.lastError) ? evidence.lastError : {};
+      const detail = lastError.message
+        ? text(lastError.message)
+        : lastError.code
+          ? text(lastError.code)
+          : 'module sync failed';
+      return `${moduleLabel(name)}: ${detail}`;
+    }
+  }
+  return 'One or more enabled modules need attention.';
+}
+
+function badgeOf(status, nowSec, staleAfterSec) {
+  if (status.lastError) return 'error';
+  if (isTime(status.updatedAt) && nowSec - status.updatedAt > staleAfterSec) return 'stale';
+  if (status.healthState === 'degraded') return 'error';
+  if (status.connected) return 'connected';
+  return 'disconnected';
+}
+
+function versionText(value) {
+  return value === undefined || value === null || value === '' ? NO_VALUE : text(value);
+}
+
+const BADGE_TONES = Object.freeze({
+  connected: 'ok',
+  stale: 'warn',
+  error: 'err',
+  disconnected: 'idle',
+  unknown: 'idle',
+});
+
+/** The badge of a status object, as `formatStatus` gives it. */
+function statusBadge(status, opts = {}) {
+  if (!isObject(status)) return 'unknown';
+  return badgeOf(status, nowSecFrom(opts), staleAfterFrom(opts));
+}
+
+/**
+ * The tone of a status object's headline, without building the texts (the
+ * roll-ups and alert tones need only this).
+ */
+export function statusTone(status, opts = {}) {
+  return BADGE_TONES[statusBadge(status, opts)];
+}
+
+/**
+ * Badge and display strings of a status object. Options: `nowSec` (default
+ * the wall clock) and `staleAfterSec` (default 600).
+ */
+export function formatStatus(status, opts = {}) {
+  if (!isObject(status)) {
+    return {
+      badge: 'unknown',
+      showConnectCta: true,
+      lastSync: 'never',
+      events: '0',
+      error: null,
+      daemonVersion: NO_VALUE,
+      addonVersion: NO_VALUE,
+    };
+  }
+  const nowSec = nowSecFrom(opts);
+  const badge = badgeOf(status, nowSec, staleAfterFrom(opts));
+  let error = null;
+  if (status.lastError) error = text(status.lastError);
+  else if (status.healthState === 'degraded') error = degradedModuleText(status.modules);
+  return {
+    badge,
+    showConnectCta: status.connected !== true || badge === 'stale',
+    lastSync: isTime(status.lastSyncAt) ? relativeTime(nowSec - status.lastSyncAt) : 'never',
+    events: formatEventCount(status.eventsSyncedTotal),
+    error,
+    daemonVersion: versionText(status.daemonVersion),
+    addonVersion: versionText(status.addonVersion),
+  };
+}
+
+/** Tone, headline and subline of a status object, from its badge. */
+export function statusHeadline(status, opts = {}) {
+  const formatted = formatStatus(status, opts);
+  switch (formatted.badge) {
+    case 'connected':
+      if (!isTime(status.lastSyncAt)) {
+        return {
+          tone: 'ok',
+          headline: 'Connected — waiting for your first sync',
+          subline: 'Log into WoW with the addon to send your first raid events.',
+        };
+      }
+      return {
+        tone: 'ok',
+        headline: "You're all synced up",
+        subline: `Runs quietly in the background · last synced ${formatted.lastSync}`,
+      };
+    case 'stale':
+      return {
+        tone: 'warn',
+        headline: "Hasn't synced in a while",
+        subline: 'The companion may not be running — open WoW or restart it.',
+      };
+    case 'error':
+      return {
+        tone: 'err',
+        headline: 'Something needs a look',
+        subline: formatted.error || 'The companion hit an error.',
+      };
+    case 'disconnected':
+      return { tone: 'idle', headline: 'Not connected', subline: 'Waiting to link up with the guild.' };
+    default:
+      return { tone: 'idle', headline: 'Starting up…', subline: 'Checking the companion’s status.' };
+  }
+}

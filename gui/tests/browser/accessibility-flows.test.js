@@ -49,7 +49,7 @@ const clickStep = (page, label) => page.evaluate((text) => {
   if (!button) throw new Error(`no button ${text}`);
   button.click();
 }, label);
-const headingIs = (page, text) => page.waitForFunction((t) => document.querySelector('#step-panel h2')?.textContent === t, text);
+const headingIs = (page, text) => page.waitForFunction((t) => document.querySelector('#step-panel h1')?.textContent === t, text);
 
 describe('the wizard\'s other panels', () => {
   test('the confirm screen, a skipped account, not a WoW folder, a failed find', async () => {

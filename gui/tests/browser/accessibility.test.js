@@ -58,7 +58,7 @@ describe('boot screens', () => {
 });
 
 describe('the wizard', () => {
-  const headingIs = (page, text) => page.waitForFunction((t) => document.querySelector('#step-panel h2')?.textContent === t, text);
+  const headingIs = (page, text) => page.waitForFunction((t) => document.querySelector('#step-panel h1')?.textContent === t, text);
   const click = (page, text) => page.evaluate((t) => [...document.querySelectorAll('#wizard button')].find((b) => b.textContent === t).click(), text);
 
   test('every step, the pairing code, a failed step', async () => {

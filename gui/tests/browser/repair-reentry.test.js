@@ -50,7 +50,7 @@ async function rePairFromStatus(page, profile = 'anniversary') {
 const panel = (page) => page.evaluate(() => ({
   screens: ['startup-status', 'wizard', 'dashboard', 'retirement'].filter((id) => !document.getElementById(id).hidden),
   steps: document.getElementById('steps').hidden ? 'hidden' : 'shown',
-  heading: document.querySelector('#step-panel h2')?.textContent ?? null,
+  heading: document.querySelector('#step-panel h1')?.textContent ?? null,
   paragraphs: [...document.querySelectorAll('#step-panel p')].map((p) => `${p.className}: ${p.textContent}`),
   buttons: [...document.querySelectorAll('#step-actions button')].map((b) => b.textContent),
 }));

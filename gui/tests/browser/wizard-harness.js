@@ -98,7 +98,7 @@ export async function openWizard(harness, scenario, { completed = [], clock } = 
 /** What the wizard shows: heading, paragraphs, list items, buttons, step strip. */
 export function wizardView(page) {
   return page.evaluate(() => ({
-    heading: document.querySelector('#step-panel h2')?.textContent ?? null,
+    heading: document.querySelector('#step-panel h1')?.textContent ?? null,
     paragraphs: [...document.querySelectorAll('#step-panel p')].map((p) => ({ class: p.className, text: p.textContent })),
     items: [...document.querySelectorAll('#step-panel li')].map((li) => li.textContent),
     buttons: [...document.querySelectorAll('#step-actions button')].map((b) => b.textContent),

@@ -21,7 +21,7 @@ async function clickButton(page, label) {
 }
 
 async function waitForHeading(page, heading) {
-  await page.waitForFunction((h) => document.querySelector('#step-panel h2')?.textContent === h, heading);
+  await page.waitForFunction((h) => document.querySelector('#step-panel h1')?.textContent === h, heading);
 }
 
 describe('the welcome and find steps', () => {
@@ -335,7 +335,7 @@ describe('the pairing code chip', () => {
     const panel = await page.evaluate(() => {
       const chip = document.querySelector('.code-chip');
       return {
-        heading: document.querySelector('#step-panel h2').textContent,
+        heading: document.querySelector('#step-panel h1').textContent,
         pill: document.querySelector('#step-panel .pill').textContent,
         texts: [...document.querySelectorAll('#step-panel p')].map((p) => p.textContent),
         role: chip.getAttribute('role'),

@@ -108,7 +108,7 @@ const sections = {
       await headingIs(page, 'Run at startup');
       await shot('wizard-8-autostart');
       await click(page, 'Enable autostart');
-      await until(page, () => document.querySelector('#step-panel h2')?.textContent === "You're all set"
+      await until(page, () => document.querySelector('#step-panel h1')?.textContent === "You're all set"
         || !document.getElementById('dashboard').hidden, null, 'the last step');
       if (await page.evaluate(() => document.getElementById('dashboard').hidden)) await shot('wizard-9-done');
       await until(page, () => !document.getElementById('dashboard').hidden, null, 'the dashboard', 60000);
@@ -243,7 +243,7 @@ const sections = {
         await shot('repair-3-plan-details');
         await press(page, '.repair-panel', 'Apply repair');
         await until(page, () => !/Ready to repair/.test(document.querySelector('.repair-panel h3')?.textContent ?? '')
-          || document.querySelector('#step-panel h2') !== null, null, 'the repair applied');
+          || document.querySelector('#step-panel h1') !== null, null, 'the repair applied');
         await shot('repair-4-applied');
         await pause(4000);
         await shot('repair-5-after');
@@ -257,7 +257,7 @@ const sections = {
       await press(page, '.connect-panel', 'Re-pair Anniversary (TBC)');
       await until(page, () => document.querySelector('.code-chip') !== null, null, 'the code panel');
       await shot('repair-link-1-code');
-      await until(page, () => document.querySelector('#step-panel h2')?.textContent === 'Linked! ✓', null, '"Linked! ✓"');
+      await until(page, () => document.querySelector('#step-panel h1')?.textContent === 'Linked! ✓', null, '"Linked! ✓"');
       await shot('repair-link-2-linked');
     });
     await session(() => startInstall({ knobs: { connected: false } }), async (page, shot, started) => {
@@ -296,7 +296,7 @@ const sections = {
       await until(page, () => document.querySelector('.code-chip') !== null, null, 'the code panel');
       await shot('repair-link-5-classic-era-code');
       await until(page, () => document.querySelectorAll('#step-actions button').length === 2
-        && document.querySelector('#step-panel h2')?.textContent === 'Linked! ✓', null, 'the restart-failed card', 30000);
+        && document.querySelector('#step-panel h1')?.textContent === 'Linked! ✓', null, 'the restart-failed card', 30000);
       await shot('repair-link-6-restart-failed');
     });
   },

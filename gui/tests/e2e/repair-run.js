@@ -120,6 +120,6 @@ export async function press(page, scope, label) {
 }
 
 export const headline = (page) => page.evaluate(() => document.querySelector('.view-status .lead-title')?.textContent);
-export const panelHeading = (page) => page.evaluate(() => document.querySelector('#step-panel h2')?.textContent ?? null);
+export const panelHeading = (page) => page.evaluate(() => document.querySelector('#step-panel h1')?.textContent ?? null);
 export const visibleScreens = (page) => page.evaluate(() => ['startup-status', 'wizard', 'dashboard', 'retirement']
   .filter((id) => !document.getElementById(id).hidden));

@@ -32,7 +32,7 @@ describe('the minimal re-pair', () => {
       assert.deepEqual(await visibleScreens(page), ['wizard']);
       assert.equal(await page.evaluate(() => document.getElementById('steps').hidden), true, 'no step list');
       assert.equal(await panelHeading(page), 'Link Anniversary (TBC)');
-      await until(page, () => document.querySelector('#step-panel h2')?.textContent === 'Linked! ✓', null, '"Linked! ✓"');
+      await until(page, () => document.querySelector('#step-panel h1')?.textContent === 'Linked! ✓', null, '"Linked! ✓"');
       await until(page, () => !document.getElementById('dashboard').hidden && document.querySelector('.view-status') !== null,
         null, 'the dashboard again');
       const runs = subcommands(run.sandbox);

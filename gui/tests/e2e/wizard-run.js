@@ -63,7 +63,7 @@ export async function startFirstRun(options) {
 }
 
 export async function headingIs(page, heading, timeoutMs = 30000) {
-  await page.waitForFunction((h) => document.querySelector('#step-panel h2')?.textContent === h, heading, { timeout: timeoutMs });
+  await page.waitForFunction((h) => document.querySelector('#step-panel h1')?.textContent === h, heading, { timeout: timeoutMs });
 }
 
 // The host's web engine predates some of what playwright's own click checks

@@ -6,6 +6,7 @@
 
 import { firstValue } from '../host/daemon-client.js';
 import { clear, el } from '../base/dom.js';
+import { settleFocus } from '../base/focus-rule.js';
 import { showPairCode } from '../wizard/pair-code-panel.js';
 import { needsWrongTabConfirm } from '../model/pairing-guard.js';
 import { errorText, isObject } from '../base/plain-values.js';
@@ -44,11 +45,12 @@ export function createRepairScreen({
   function draw(heading, paragraphs, buttons = []) {
     busy(false);
     stepList.hidden = true;
-    clear(panel).append(el('h2', {}, heading),
-      ...paragraphs.map(([cls, text]) => el('p', { class: cls }, text)));
+    const title = el('h1', {}, heading);
+    clear(panel).append(title, ...paragraphs.map(([cls, text]) => el('p', { class: cls }, text)));
     clear(actions).append(...buttons.map((b) => el('button', {
       type: 'button', class: b.primary ? 'primary' : null, onclick: b.onClick,
     }, b.label)));
+    settleFocus(doc, { heading: title, announcer: doc.getElementById('announcer') });
   }
 
   function choose(heading, paragraphs, buttons) {

@@ -4,6 +4,7 @@
 // link step and by the minimal re-pair panel.
 
 import { el, clear } from '../base/dom.js';
+import { settleFocus } from '../base/focus-rule.js';
 
 const COPY_HINT = 'Click to copy';
 const COPIED_HINT = 'Copied!';
@@ -97,10 +98,11 @@ export function showPairCode({ panel, actions, label, code, verificationUrl, ope
       .catch(() => {});
   };
 
+  const title = el('h1', {}, `Link ${label}`);
   clear(panel);
   panel.append(
     el('div', { class: 'pair-title' },
-      el('h2', {}, `Link ${label}`),
+      title,
       el('span', { class: 'pill' }, label)),
     el('p', { class: 'muted' },
       'We opened the Connect page in your browser. Sign in with Discord and enter this code:'),
@@ -109,6 +111,7 @@ export function showPairCode({ panel, actions, label, code, verificationUrl, ope
   );
   clear(actions);
   actions.append(el('button', { type: 'button', class: 'primary', onclick: open }, 'Reopen Connect page'));
+  settleFocus(doc, { heading: title, announcer: doc.getElementById('announcer') });
   open();
   return { chip, copyCode };
 }

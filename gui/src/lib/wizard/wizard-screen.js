@@ -5,6 +5,7 @@
 import { resolveAddonsDir } from '../host/addons-folder.js';
 import { daemonErrorOf, firstValue } from '../host/daemon-client.js';
 import { el, clear } from '../base/dom.js';
+import { settleFocus } from '../base/focus-rule.js';
 import { showPairCode } from './pair-code-panel.js';
 import { runFindStep } from './wizard-find-step.js';
 import { DONE, STEPS } from './wizard-machine.js';
@@ -35,7 +36,8 @@ function createWizardPanel(doc, panel, actions) {
 
   function drawPanel({ heading, paragraphs = [], content = null, buttons = [] }) {
     clear(panel);
-    panel.append(el('h2', {}, heading), ...paragraphs.map(paragraph).filter(Boolean));
+    const title = el('h1', {}, heading);
+    panel.append(title, ...paragraphs.map(paragraph).filter(Boolean));
     if (content) panel.append(content);
     clear(actions);
     for (const button of buttons) {
@@ -45,6 +47,8 @@ function createWizardPanel(doc, panel, actions) {
         onclick: button.onClick,
       }, button.label));
     }
+    // The button that moved the wizard on is gone with the old screen.
+    settleFocus(doc, { heading: title, announcer: doc.getElementById('announcer') });
   }
 
   const view = {
@@ -65,17 +69,24 @@ function createWizardPanel(doc, panel, actions) {
   return { busy, drawPanel, view };
 }
 
-/** The step strip: one item per step with its status, the current one marked. */
+// What assistive technology hears of a step's status besides its number.
+const STEP_STATUS_WORDS = Object.freeze({ ok: ', done', error: ', failed' });
+
+/**
+ * The step strip: one item per step with its status, the current one
+ * marked. Drawn as bars; each item carries "Step N of 6" for screen readers.
+ */
 function drawStepList(stepList, machine) {
   clear(stepList);
   const current = machine.current();
-  for (const step of STEPS) {
+  STEPS.forEach((step, index) => {
+    const status = machine.status(step);
     stepList.append(el('li', {
-      class: `step step-${machine.status(step)}`,
+      class: `step step-${status}`,
       'data-step': step,
       'aria-current': step === current ? 'step' : null,
-    }));
-  }
+    }, el('span', { class: 'sr-only' }, `Step ${index + 1} of ${STEPS.length}${STEP_STATUS_WORDS[status] ?? ''}`)));
+  });
 }
 
 /**

@@ -96,6 +96,9 @@ export function contrastShortfalls(page) {
       if (!node.textContent.trim()) continue;
       const el = node.parentElement;
       if (!el.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
+      // Text for screen readers only is clipped to a pixel: read, never drawn.
+      const box = el.getBoundingClientRect();
+      if (box.width <= 1 && box.height <= 1) continue;
       if (el.closest('svg, script, style')) continue;
       if (el.closest('button:disabled, input:disabled, [aria-disabled="true"]')) continue;
       const style = getComputedStyle(el);

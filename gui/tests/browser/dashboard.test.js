@@ -168,6 +168,23 @@ describe('game tabs', () => {
 });
 
 describe('routing and keyboard', () => {
+  test('the rail\'s Status item says in words what its dot shows', async () => {
+    const rows = [
+      ['a fresh status', healthyStatus(T0), 'Status: connected'],
+      ['a status gone stale', healthyStatus(T0, { ageSec: 700 }), 'Status: needs attention'],
+      ['no status at all', null, 'Status: offline'],
+    ];
+    for (const [what, status, name] of rows) {
+      const app = await openDashboard({ status });
+      try {
+        await app.page.clock.runFor(100);
+        assert.equal(await app.page.locator('.rail-item[data-id="status"]').getAttribute('aria-label'), name, what);
+      } finally {
+        await app.close();
+      }
+    }
+  });
+
   test('hash rules: capitals and a query, rail clicks, unknown routes, back', async () => {
     const app = await openDashboard({ hashPart: '#/Updates?x=1', status: healthyStatus(T0) });
     const { page } = app;

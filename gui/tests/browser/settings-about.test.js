@@ -215,20 +215,44 @@ describe('the Settings view', () => {
       await page.waitForSelector('.sec.danger');
       assert.deepEqual(await controls(page, 'Uninstall companion'), ['button:Uninstall…']);
       await clickIn(page, 'Uninstall companion', 'Uninstall…');
-      assert.deepEqual(await controls(page, 'Uninstall companion'), ['span:This stops syncing and removes app data.', 'button:Confirm uninstall']);
+      assert.deepEqual(await controls(page, 'Uninstall companion'), ['span:This stops syncing and removes app data.', 'button:Cancel', 'button:Confirm uninstall']);
       assert.deepEqual((await viewLog(page)).actions, [], 'the first step runs nothing');
       assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Confirm uninstall');
       await clickIn(page, 'Uninstall companion', 'Confirm uninstall');
       await waitToasts(page, 1);
       assert.deepEqual(await toasts(page), [['err', 'Zevovevor purge failed with status exit code: 3']]);
-      assert.deepEqual(await controls(page, 'Uninstall companion'), ['span:This stops syncing and removes app data.', 'button:Confirm uninstall']);
+      assert.deepEqual(await controls(page, 'Uninstall companion'), ['span:This stops syncing and removes app data.', 'button:Cancel', 'button:Confirm uninstall']);
       await page.evaluate(() => { globalThis.__scenario.uninstall = { programRemoved: false }; });
       await clickIn(page, 'Uninstall companion', 'Confirm uninstall');
       await page.waitForFunction(() => document.querySelector('.sec.danger .srow-ctl').textContent.includes('Cleaned up'));
       assert.deepEqual(await controls(page, 'Uninstall companion'), ['span:This stops syncing and removes app data.', 'span:Cleaned up — use “Add or remove programs” to finish']);
       assert.equal((await viewLog(page)).actions.length, 2);
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Danger zone');
     } finally {
       await view.close();
+    }
+  });
+
+  test('the uninstall confirm closes by Cancel or by Escape, focus back on "Uninstall…", nothing run', async () => {
+    const ways = [
+      ['Cancel pressed by keyboard', async (page) => { await page.keyboard.press('Shift+Tab'); await page.keyboard.press('Enter'); }],
+      ['Escape on the confirm', (page) => page.keyboard.press('Escape')],
+    ];
+    for (const [way, close] of ways) {
+      const view = await openView(harness, 'settings', { config: CONFIG });
+      try {
+        const { page } = view;
+        await page.waitForSelector('.sec.danger');
+        await page.locator('.sec.danger button', { hasText: 'Uninstall…' }).focus();
+        await page.keyboard.press('Enter');
+        assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Confirm uninstall', way);
+        await close(page);
+        assert.deepEqual(await controls(page, 'Uninstall companion'), ['button:Uninstall…'], way);
+        assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Uninstall…', way);
+        assert.deepEqual((await viewLog(page)).actions, [], way);
+      } finally {
+        await view.close();
+      }
     }
   });
 });

@@ -41,6 +41,7 @@ describe('an available update', () => {
       assert.deepEqual(await buttons(page), [['Update now', 'primary']]);
       assert.equal(await text(page, '.up-subtitle'), 'Zevovevor restarts automatically when it finishes.');
       assert.equal(await page.locator('.rail-pip').getAttribute('class'), 'rail-pip show');
+      assert.equal(await page.locator('.rail-item[data-id="updates"]').getAttribute('aria-label'), 'Updates: update available', 'the pip in words');
       assert.equal(await isHidden(page, '.up-progress'), true);
 
       assert.equal(await text(page, '.up-notes h3'), 'In this update (v0.2.70) · Aug 12, 2026');
@@ -199,6 +200,7 @@ describe('every state renders its texts', () => {
         assert.equal(await isHidden(page, '.up-notes') ? null : await text(page, '.up-notes h3'), row.notes);
         assert.equal(await isHidden(page, '.up-progress'), true);
         assert.equal(await page.locator('.rail-pip').getAttribute('class'), 'rail-pip', 'the pip is dark');
+        assert.equal(await page.locator('.rail-item[data-id="updates"]').getAttribute('aria-label'), 'Updates');
         assert.equal(await text(page, '.up-addon-text'), 'In-game addon: v1.4.0 (ships with companion releases)');
         assert.deepEqual(app.errors, []);
       } finally {

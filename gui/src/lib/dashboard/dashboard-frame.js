@@ -5,7 +5,7 @@
 
 import { clear, el } from '../base/dom.js';
 import { iconSvg } from '../base/icons.js';
-import { tabButtonModel } from './dashboard-state.js';
+import { railItemName, tabButtonModel } from './dashboard-state.js';
 import { VIEWS } from './view-table.js';
 
 /**
@@ -30,8 +30,11 @@ export function buildDashboardFrame(rootEl, { onNavigate, onSelectTab }) {
       view.id === 'updates' ? el('span', { class: 'rail-pip' }) : null,
     ),
   );
-  const railDot = railItems[0].querySelector('.rail-dot');
-  const railPip = railItems.find((item) => item.dataset.id === 'updates').querySelector('.rail-pip');
+  const statusItem = railItems.find((item) => item.dataset.id === 'status');
+  const updatesItem = railItems.find((item) => item.dataset.id === 'updates');
+  const railDot = statusItem.querySelector('.rail-dot');
+  const railPip = updatesItem.querySelector('.rail-pip');
+  const labelOf = (id) => VIEWS.find((view) => view.id === id).label;
   const rail = el(
     'nav',
     { class: 'rail', 'aria-label': 'Sections' },
@@ -80,11 +83,13 @@ export function buildDashboardFrame(rootEl, { onNavigate, onSelectTab }) {
     setDotTone(tone) {
       railDot.className = `rail-dot tone-${tone}`;
       hdDot.className = `hd-dot tone-${tone}`;
+      statusItem.setAttribute('aria-label', railItemName(labelOf('status'), { tone }));
     },
 
     /** Lights the Updates pip, or puts it out. */
     setUpdatePip(on) {
       railPip.classList.toggle('show', on);
+      updatesItem.setAttribute('aria-label', railItemName(labelOf('updates'), { updateAvailable: on }));
     },
 
     /** Draws the game tabs; the strip is hidden when there are none. */

@@ -7,6 +7,24 @@ import { deriveAlertTones } from '../model/account-status.js';
 import { VIEW_IDS } from './view-table.js';
 
 export const POLL_INTERVAL_MS = 5000;
+
+// What the rail's Status dot says in words, by tone: a screen reader hears
+// the state the dot shows in colour.
+const STATUS_TONE_WORDS = Object.freeze({
+  ok: 'connected',
+  warn: 'needs attention',
+  err: 'problem',
+  idle: 'offline',
+});
+
+/**
+ * The accessible names of the rail items whose look carries a state: the
+ * Status dot's tone and the Updates pip. Other items keep their label.
+ */
+export function railItemName(label, { tone = null, updateAvailable = null } = {}) {
+  const words = tone !== null ? STATUS_TONE_WORDS[tone] : updateAvailable === true ? 'update available' : null;
+  return words ? `${label}: ${words}` : label;
+}
 export const TOAST_MS = 4200;
 
 /**

@@ -6,6 +6,7 @@
 
 import { clear, el } from '../../base/dom.js';
 import { iconSvg } from '../../base/icons.js';
+import { settleFocus } from '../../base/focus-rule.js';
 import { configSliceFor, profileLabel } from '../../model/profiles.js';
 import { errorText, isObject } from '../../base/plain-values.js';
 import { firstValue } from '../../host/daemon-client.js';
@@ -24,7 +25,7 @@ function note(message, tone = 'ok') {
   return el(
     'span',
     { class: `note tone-${tone}`, role: 'status' },
-    el('span', { class: 'note-ic', html: iconSvg(tone === 'err' ? 'alert' : 'circleCheck', 14) }),
+    el('span', { class: 'note-ic', html: iconSvg(tone === 'ok' ? 'circleCheck' : 'alert', 14) }),
     el('span', { text: message }),
   );
 }
@@ -185,20 +186,43 @@ export function renderSettings(ctx) {
 
   function dangerSection() {
     const ctl = el('div', { class: 'srow-ctl' });
+    const heading = el('h3', { text: 'Danger zone' });
+    let confirming = false;
+
+    // Back to the first step: the confirm closes and "Uninstall…" has focus.
+    function cancel() {
+      confirming = false;
+      clear(ctl).append(start);
+      start.focus();
+    }
+
     const start = button('Uninstall…', () => {
+      confirming = true;
+      const back = button('Cancel', cancel);
       const confirm = button('Confirm uninstall', async () => {
         confirm.disabled = true;
+        back.disabled = true;
         try {
           const outcome = await actions.uninstall();
+          confirming = false;
+          back.remove();
           confirm.replaceWith(note(isObject(outcome) && outcome.programRemoved ? UNINSTALLING_TEXT : CLEANED_UP_TEXT));
+          settleFocus(node.ownerDocument, { heading });
         } catch (error) {
           confirm.disabled = false;
+          back.disabled = false;
           ctx.toast(errorText(error), 'err');
         }
       }, 'small danger');
-      clear(ctl).append(el('span', { class: 'note tone-warn', text: 'This stops syncing and removes app data.' }), confirm);
+      clear(ctl).append(note('This stops syncing and removes app data.', 'warn'), back, confirm);
       confirm.focus();
     }, 'small danger');
+    ctl.addEventListener('keydown', (event) => {
+      if (event.key !== 'Escape' || !confirming) return;
+      if ([...ctl.querySelectorAll('button')].some((b) => b.disabled)) return; // the uninstall is under way
+      event.preventDefault();
+      cancel();
+    });
     ctl.append(start);
     const uninstallRow = el(
       'div',
@@ -206,7 +230,7 @@ export function renderSettings(ctx) {
       el('div', { class: 'srow-text' }, el('div', { class: 'srow-title', text: 'Uninstall companion' }), el('div', { class: 'srow-desc', text: 'Stops syncing and removes app data' })),
       ctl,
     );
-    return el('section', { class: 'sec danger' }, el('h3', { text: 'Danger zone' }), uninstallRow);
+    return el('section', { class: 'sec danger' }, heading, uninstallRow);
   }
 
   return {

@@ -197,7 +197,7 @@ describe('keyboard, motion and zoom', () => {
         await show(app.page, route);
         const walk = await tabWalk(app.page);
         assert.deepEqual([walk.missed, walk.unringed], [[], []], `${route}: reached ${walk.reached.join(' | ')}`);
-        assert.equal(walk.reached[0], 'Status', `${route}: the rail comes first`);
+        assert.match(walk.reached[0], /^Status: /, `${route}: the rail comes first`);
         assert.ok(walk.reached.includes('Anniversary (TBC)'), `${route}: the game tabs are reached`);
       }
     } finally { await app.close(); }

@@ -123,6 +123,39 @@ describe('the poll and its background effects', () => {
   });
 
 describe('game tabs', () => {
+  test('a tab list by keyboard: one Tab stop, arrows and Home/End move and choose, focus stays on the chosen tab', async () => {
+    const app = await openDashboard({ status: healthyStatus(T0) });
+    const { page } = app;
+    try {
+      await page.evaluate(() => {
+        __sim.config = { ...__sim.config, profiles: { anniversary: { paired: true } } };
+        __sim.manifest = { profiles: [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }] };
+      });
+      await page.clock.runFor(5000);
+      await page.waitForSelector('.hd-tab[data-profile="classic_era"]');
+      const stops = await page.locator('.hd-tab').evaluateAll((nodes) => nodes.map((n) => n.tabIndex));
+      assert.deepEqual(stops, [0, -1], 'only the chosen tab is a Tab stop');
+      await page.locator('.hd-tab.on').focus();
+      const where = () => page.evaluate(() => ({
+        focused: document.activeElement?.dataset.profile ?? document.activeElement?.tagName,
+        chosen: document.querySelector('.hd-tab.on')?.dataset.profile,
+      }));
+      const keys = [
+        ['ArrowRight', 'classic_era'],
+        ['ArrowRight', 'anniversary'],  // wraps round
+        ['End', 'classic_era'],
+        ['Home', 'anniversary'],
+        ['ArrowLeft', 'classic_era'],
+      ];
+      for (const [key, profile] of keys) {
+        await page.keyboard.press(key);
+        assert.deepEqual(await where(), { focused: profile, chosen: profile }, key);
+      }
+    } finally {
+      await app.close();
+    }
+  });
+
   test('tabs appear with profiles, select on click, and snap back when profiles go away', async () => {
     const app = await openDashboard({ status: healthyStatus(T0) });
     const { page } = app;

@@ -5,7 +5,7 @@
 
 import { clear, el } from '../base/dom.js';
 import { iconSvg } from '../base/icons.js';
-import { railItemName, tabButtonModel } from './dashboard-state.js';
+import { railItemName, tabButtonModel, tabKeyTarget } from './dashboard-state.js';
 import { VIEWS } from './view-table.js';
 
 /**
@@ -49,6 +49,15 @@ export function buildDashboardFrame(rootEl, { onNavigate, onSelectTab }) {
   const hdDot = el('span', { class: 'hd-dot' });
   const title = el('h1', { class: 'hd-title', text: 'Status' });
   const tabStrip = el('div', { class: 'hd-tabs', role: 'tablist', 'aria-label': 'Game', hidden: true });
+  tabStrip.addEventListener('keydown', (event) => {
+    const tabs = [...tabStrip.querySelectorAll('[role="tab"]')];
+    const at = tabs.indexOf(event.target);
+    const to = tabKeyTarget(event.key, at, tabs.length);
+    if (at < 0 || to === null) return;
+    event.preventDefault();
+    tabs[to].focus();
+    if (to !== at) onSelectTab(tabs[to].dataset.profile);
+  });
   const body = el('div', { class: 'pane-body' });
   const toastEl = el('div', { class: 'toast', role: 'status', 'aria-live': 'polite', hidden: true });
   const pane = el(
@@ -92,24 +101,32 @@ export function buildDashboardFrame(rootEl, { onNavigate, onSelectTab }) {
       updatesItem.setAttribute('aria-label', railItemName(labelOf('updates'), { updateAvailable: on }));
     },
 
-    /** Draws the game tabs; the strip is hidden when there are none. */
+    /**
+     * Draws the game tabs; the strip is hidden when there are none. A tab
+     * list in the standard keyboard form: one Tab stop (the chosen tab),
+     * the arrow keys and Home/End move along the strip and choose.
+     */
     renderTabs(tabs, selected) {
+      const doc = tabStrip.ownerDocument;
+      const hadFocus = tabStrip.contains(doc.activeElement);
       tabStrip.hidden = tabs.length === 0;
-      clear(tabStrip).append(
-        ...tabs.map((tab) => {
-          const model = tabButtonModel(tab, selected);
-          return el('button', {
-            type: 'button',
-            class: model.className,
-            role: 'tab',
-            'aria-selected': String(model.selected),
-            dataset: { profile: model.profile },
-            title: model.title,
-            text: model.text,
-            onclick: () => onSelectTab(model.profile),
-          });
-        }),
-      );
+      const buttons = tabs.map((tab) => {
+        const model = tabButtonModel(tab, selected);
+        return el('button', {
+          type: 'button',
+          class: model.className,
+          role: 'tab',
+          'aria-selected': String(model.selected),
+          tabindex: model.selected ? '0' : '-1',
+          dataset: { profile: model.profile },
+          title: model.title,
+          text: model.text,
+          onclick: () => onSelectTab(model.profile),
+        });
+      });
+      clear(tabStrip).append(...buttons);
+      // Redrawn after a choice: focus stays on the strip, on the chosen tab.
+      if (hadFocus) (buttons.find((b) => b.tabIndex === 0) ?? buttons[0])?.focus();
     },
   };
 }

@@ -18,6 +18,22 @@ const STATUS_TONE_WORDS = Object.freeze({
 });
 
 /**
+ * Where a key moves focus in a strip of `count` tabs from index `at`: the
+ * arrows step and wrap round, Home and End go to the ends. Null for any
+ * other key.
+ */
+export function tabKeyTarget(key, at, count) {
+  if (count === 0) return null;
+  switch (key) {
+    case 'ArrowRight': return (at + 1) % count;
+    case 'ArrowLeft': return (at - 1 + count) % count;
+    case 'Home': return 0;
+    case 'End': return count - 1;
+    default: return null;
+  }
+}
+
+/**
  * The accessible names of the rail items whose look carries a state: the
  * Status dot's tone and the Updates pip. Other items keep their label.
  */

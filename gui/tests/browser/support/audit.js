@@ -151,7 +151,11 @@ export function tabWalk(page) {
     const missed = await page.evaluate((ids) => [...document.querySelectorAll(
       'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])',
     )].filter((el) => !el.disabled && el.checkVisibility() && !ids.includes(el.dataset.walk)
-      && !el.closest('[inert]'))
+      && !el.closest('[inert]')
+      // A tab list is one Tab stop: its other tabs are reached by the arrow
+      // keys from the tab that was reached.
+      && !(el.matches('[role="tablist"] [role="tab"][tabindex="-1"]')
+        && [...el.closest('[role="tablist"]').querySelectorAll('[role="tab"]')].some((tab) => ids.includes(tab.dataset.walk))))
       .map((el) => (el.getAttribute('aria-label') || el.textContent || el.tagName).trim().slice(0, 40)), seen.map((s) => s.id));
     return { reached: seen.map((s) => s.name), missed, unringed };
   })();

@@ -53,9 +53,10 @@ describe('the Settings view', () => {
       assert.deepEqual(await controls(page, 'Anniversary (TBC) · Account MAINACCOUNT'), ['button:Change…', 'button:Open']);
       assert.equal(await page.isChecked('.srow .switch input'), true, 'the startup switch starts on');
       assert.equal(await page.isHidden('.adv-rows'), true, 'Advanced starts collapsed');
+      assert.equal(await page.textContent('.adv-toggle'), 'Show advanced');
       await page.click('.adv-toggle');
       assert.equal(await page.isVisible('.adv-rows'), true);
-      assert.equal(await page.textContent('.adv-toggle'), 'Show advanced', 'the label does not change');
+      assert.equal(await page.textContent('.adv-toggle'), 'Hide advanced', 'an open part offers to hide it');
       assert.deepEqual(await page.$$eval('.seg-btn', (b) => b.map((x) => [x.textContent, x.classList.contains('on')])), [['release', false], ['dev', true]]);
       assert.equal(await page.textContent('.endpoint'), 'https://raid.example');
       assert.deepEqual(view.errors, []);

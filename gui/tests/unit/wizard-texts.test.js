@@ -5,6 +5,7 @@ import {
   FRESH_NOTE, ERA_ONLY_NOTE, accountItemText, selectionNote, skippedAccountsText, stepTexts,
   watchButtonText, watchSummaryText, primaryFailedText,
 } from '../../src/lib/wizard/wizard-texts.js';
+import { STEPS } from '../../src/lib/wizard/wizard-machine.js';
 
 const ann = (install, account) => `C:\\${install}\\_anniversary_\\WTF\\Account\\${account}\\SavedVariables\\Quorvane.lua`;
 const era = (account) => `/home/g/WoW/_classic_era_/WTF/Account/${account}/SavedVariables/QuorvaneEra.lua`;
@@ -55,7 +56,19 @@ describe('failure texts', () => {
   });
 
   test('step texts carry the game label', () => {
-    assert.deepEqual(stepTexts('pair', 'Classic Era'), { heading: 'Link Classic Era', body: '', button: 'Link Classic Era' });
+    const pair = stepTexts('pair', 'Classic Era');
+    assert.deepEqual([pair.heading, pair.button], ['Link Classic Era', 'Link Classic Era']);
+    assert.match(pair.body, /linked to the guild for Classic Era\.$/);
+    assert.match(stepTexts('install-addons', 'Classic Era').body, /addon for Classic Era/);
     assert.throws(() => stepTexts('nope', 'x'), { message: 'unknown step: nope' });
+  });
+
+  test('every step tells the member what it does before the button is pressed', () => {
+    // A heading and a button alone leave a member guessing what linking or
+    // installing will do.
+    for (const step of STEPS) {
+      const { body } = stepTexts(step, 'Anniversary (TBC)');
+      assert.match(body, /^[A-Z].{40,}\.$/, step);
+    }
   });
 });

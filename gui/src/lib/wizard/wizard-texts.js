@@ -8,6 +8,14 @@ import { flavorFriendlyName, flavorOfPath } from '../model/wow-path.js';
 
 const WELCOME_BODY =
   'This sets up the Quorvane Zevovevor. It reads only your Quorvane addon data and sends raid events to the guild bot, nothing else.';
+const FIND_BODY =
+  'This looks for World of Warcraft on this PC and the accounts that hold Quorvane addon data. Nothing leaves your PC in this step.';
+const linkBody = (label) =>
+  `This opens the guild's Connect page in your browser: you sign in with Discord and type the code shown here, and the companion on this PC is linked to the guild for ${label}.`;
+const installBody = (label) =>
+  `This copies the Quorvane addon for ${label}, which ships with the companion, into your game's AddOns folder. Nothing leaves your PC in this step.`;
+const AUTOSTART_BODY =
+  'This starts the companion when you sign in to this PC, so raid events reach the guild bot without you opening it. You can turn it off in Settings.';
 const DONE_BODY =
   'You can close this window. The companion runs invisibly and keeps itself up to date.';
 
@@ -46,13 +54,13 @@ export function stepTexts(step, label) {
     case 'welcome':
       return { heading: 'Welcome', body: WELCOME_BODY, button: "Let's go" };
     case 'detect-wow':
-      return { heading: 'Find your WoW', body: '', button: 'Detect WoW' };
+      return { heading: 'Find your WoW', body: FIND_BODY, button: 'Detect WoW' };
     case 'pair':
-      return { heading: `Link ${label}`, body: '', button: `Link ${label}` };
+      return { heading: `Link ${label}`, body: linkBody(label), button: `Link ${label}` };
     case 'install-addons':
-      return { heading: 'Install the addons', body: '', button: 'Install' };
+      return { heading: 'Install the addons', body: installBody(label), button: 'Install' };
     case 'register-autostart':
-      return { heading: 'Run at startup', body: '', button: 'Enable autostart' };
+      return { heading: 'Run at startup', body: AUTOSTART_BODY, button: 'Enable autostart' };
     case 'done':
       return { heading: "You're all set", body: DONE_BODY, button: null };
     default:

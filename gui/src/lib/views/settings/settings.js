@@ -165,6 +165,7 @@ export function renderSettings(ctx) {
       row('Update channel', 'release = stable builds · dev = pre-release', segment),
       row('Server', 'Where the companion talks to the guild', endpoint ? el('code', { class: 'endpoint', text: endpoint }) : el('span', { class: 'muted', text: '—' })),
     );
+    const toggleText = el('span', { text: 'Show advanced' });
     const toggle = el(
       'button',
       {
@@ -176,10 +177,11 @@ export function renderSettings(ctx) {
           rows.hidden = !rows.hidden;
           toggle.setAttribute('aria-expanded', String(!rows.hidden));
           toggle.classList.toggle('open', !rows.hidden);
+          toggleText.textContent = rows.hidden ? 'Show advanced' : 'Hide advanced';
         },
       },
       el('span', { class: 'adv-chevron', html: iconSvg('chevron', 14) }),
-      el('span', { text: 'Show advanced' }),
+      toggleText,
     );
     return el('section', { class: 'sec adv' }, toggle, rows);
   }

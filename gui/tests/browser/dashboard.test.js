@@ -201,6 +201,29 @@ describe('game tabs', () => {
 });
 
 describe('routing and keyboard', () => {
+  test('each view opens at its top, whatever the last one was scrolled to', async () => {
+    const app = await openDashboard({ hashPart: '#/settings', status: healthyStatus(T0) });
+    const { page } = app;
+    try {
+      await page.setViewportSize({ width: 800, height: 260 });
+      await page.waitForSelector('.view-settings .sec.danger');
+      const scrolled = await page.evaluate(() => {
+        const body = document.querySelector('.pane-body');
+        body.scrollTop = body.scrollHeight;
+        return body.scrollTop;
+      });
+      assert.ok(scrolled > 0, 'the Settings view is taller than the pane');
+      for (const route of ['about', 'settings']) {
+        await page.locator(`.rail-item[data-id="${route}"]`).click();
+        await page.clock.runFor(10);
+        assert.equal(await page.evaluate(() => document.querySelector('.pane-body').scrollTop), 0, route);
+        await page.evaluate(() => { const body = document.querySelector('.pane-body'); body.scrollTop = body.scrollHeight; });
+      }
+    } finally {
+      await app.close();
+    }
+  });
+
   test('the rail\'s Status item says in words what its dot shows', async () => {
     const rows = [
       ['a fresh status', healthyStatus(T0), 'Status: connected'],

@@ -83,9 +83,14 @@ export function buildDashboardFrame(rootEl, { onNavigate, onSelectTab }) {
       title.textContent = label;
     },
 
-    /** Puts a view's node in the pane body in place of the old one. */
-    showNode(node) {
+    /**
+     * Puts a view's node in the pane body in place of the old one; with
+     * `atTop` the pane scrolls back to its top, which a swap of content alone
+     * does not do.
+     */
+    showNode(node, { atTop = false } = {}) {
       clear(body).append(node);
+      if (atTop) body.scrollTop = 0;
     },
 
     /** Colours the rail dot and the header dot. */

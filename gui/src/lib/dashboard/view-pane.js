@@ -21,9 +21,11 @@ export function createViewPane(frame, getCtx) {
   function show(route) {
     unmountActive();
     const view = viewFor(route);
+    // Another view opens at its top; the same one mounted afresh keeps its place.
+    const another = active?.route !== view.id;
     frame.markRoute(route, view.label);
     const handle = view.render(getCtx());
-    frame.showNode(handle.node);
+    frame.showNode(handle.node, { atTop: another });
     active = { route: view.id, handle };
     if (typeof handle.mount === 'function') {
       try {

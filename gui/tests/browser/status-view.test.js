@@ -458,3 +458,29 @@ describe('the game-folder repair', () => {
     }
   });
 });
+
+describe('the game folder card in a narrow window', () => {
+  test('a long path wraps between folder names, never inside one', async () => {
+    const app = await openStatusView(harness, { sim: { status: healthy(), config: TWO_ACCOUNTS } });
+    try {
+      const { page } = app;
+      await page.setViewportSize({ width: 420, height: 700 });
+      await page.waitForSelector('.folder-path');
+      const lines = await page.evaluate(() => {
+        const node = document.querySelector('.folder-path');
+        // Each folder name with its separator is one text node: it must sit on one line.
+        const names = [...node.childNodes].filter((child) => child.nodeType === Node.TEXT_NODE && child.textContent !== '');
+        const tops = names.map((text) => {
+          const range = document.createRange();
+          range.selectNodeContents(text);
+          return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size;
+        });
+        return { text: node.textContent, tops, lineCount: Math.round(node.getBoundingClientRect().height / parseFloat(getComputedStyle(node).lineHeight)) };
+      });
+      assert.ok(lines.lineCount > 1, `the path wraps at this width: ${lines.text}`);
+      assert.deepEqual(lines.tops, lines.tops.map(() => 1), `every folder name on one line: ${lines.text}`);
+    } finally {
+      await app.close();
+    }
+  });
+});

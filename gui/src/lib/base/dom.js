@@ -38,3 +38,13 @@ export function clear(node) {
   while (node.firstChild) node.removeChild(node.firstChild);
   return node;
 }
+
+/**
+ * A file path as children for `el`, with a line-break opportunity after each
+ * folder separator, so a long path wraps between folder names rather than
+ * in the middle of one. The text itself is unchanged (copied, it reads the same).
+ */
+export function pathChildren(path) {
+  const parts = String(path ?? '').split(/(?<=[\\/])/);
+  return parts.flatMap((part, index) => (index < parts.length - 1 ? [part, document.createElement('wbr')] : [part]));
+}

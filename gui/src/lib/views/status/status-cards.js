@@ -3,7 +3,7 @@
 // container; the view decides when a container is drawn again. Text from
 // files and the daemon always goes in as text.
 
-import { clear, el } from '../../base/dom.js';
+import { clear, el, pathChildren } from '../../base/dom.js';
 import { iconSvg } from '../../base/icons.js';
 
 const BUSY_ICONS = new Set(['refresh']);
@@ -84,7 +84,7 @@ export function drawFolderCard(node, model, { onChange, onOpen }) {
     el('div', { class: 'folder-head' },
       el('span', { class: 'pill', text: model.pill }),
       model.account ? el('span', { class: 'folder-account', text: model.account }) : null),
-    el('div', { class: 'folder-path mono', text: model.path }),
+    el('div', { class: 'folder-path mono' }, pathChildren(model.path)),
     el('div', { class: 'folder-actions' },
       el('button', { type: 'button', class: 'link', dataset: { action: 'change' }, onclick: onChange },
         el('span', { class: 'btn-ic', html: iconSvg('refresh', 14) }), 'Change'),

@@ -59,7 +59,7 @@ export function renderUpdates(ctx) {
 
   const notes = el('div', { class: 'card up-notes', hidden: true });
   const changelogList = el('ul', { class: 'up-log' });
-  const changelog = el('div', { class: 'up-changelog' }, el('h3', { text: 'What’s new' }), changelogList);
+  const changelog = el('div', { class: 'up-changelog' }, el('h3', { text: "What's new" }), changelogList);
   const addon = el('p', { class: 'up-foot up-addon muted' }, icon('puzzle', 15), el('span', { class: 'up-addon-text', text: addonLine(null) }));
 
   const node = el('section', { class: 'view view-updates' },

@@ -165,7 +165,7 @@ TEST_F(InstallerWin, SilentInstallRegistersWhatTheVerifiedUninstallAcceptsAndTha
         EnvOverride data(L"APPDATA", appdata.wstring());
         EXPECT_EQ(run(program, {"--gtest_filter=InstalledCopy.*", "--gtest_brief=1"}), 0);
     }
-    EXPECT_EQ(readFile(appdata / "Quorvane" / "purged.txt"), "purged\n");
+    EXPECT_EQ(readBytes(appdata / "Quorvane" / "purged.txt"), "purged\n");
     EXPECT_TRUE(eventually([&] { return uninstalled(); }, std::chrono::seconds(60)));
     EXPECT_FALSE(fs::exists(dir));
 }
@@ -176,7 +176,7 @@ TEST_F(InstallerWin, UpdateInstallsOverARunningCopyAndStartsItAgain) {
     const fs::path program = dir / "quorvane-zevovevor.exe";
     // An older copy, running, with capture running, and a file of the member's.
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"DisplayVersion", REG_SZ, L"0.0.1", 12), ERROR_SUCCESS);
-    writeFile(dir / "member-notes.txt", "mine");
+    writeBytes(dir / "member-notes.txt", "mine");
     const auto running = startDetached(program, {"--qz-hold"});
     const auto capture = startDetached(dir / "daemon" / "quorvane-daemon.exe", {"supervise"});
     started_ = {running, capture};
@@ -191,13 +191,13 @@ TEST_F(InstallerWin, UpdateInstallsOverARunningCopyAndStartsItAgain) {
     EXPECT_FALSE(processAlive(capture));
     EXPECT_EQ(entryValue(HKEY_CURRENT_USER, L"DisplayVersion").value_or(RegValue{}).text, QZ_PROJECT_VERSION);
     // Started again from the install folder, without arguments.
-    EXPECT_TRUE(eventually([&] { return readFile(record) == "started " + text(program) + "\n"; }))
-        << readFile(record);
+    EXPECT_TRUE(eventually([&] { return readBytes(record) == "started " + text(program) + "\n"; }))
+        << readBytes(record);
 
     // Silent uninstall: what was installed goes, the member's file stays.
     EXPECT_EQ(run(dir / "uninstall.exe", {"/S"}), 0);
     EXPECT_TRUE(eventually([&] { return uninstalled(); }, std::chrono::seconds(60)));
-    EXPECT_EQ(readFile(dir / "member-notes.txt"), "mine");
+    EXPECT_EQ(readBytes(dir / "member-notes.txt"), "mine");
 }
 
 TEST_F(InstallerWin, UpdateWaitsForTheProgramThatStartedItToLeaveByItself) {

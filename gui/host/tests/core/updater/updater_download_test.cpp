@@ -83,7 +83,7 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
 
     std::string artifact;
     for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) artifact.push_back(static_cast<char>((i * 131) & 0xff));
-    qz::test::writeText(server.siteRoot() / "update" / "artifact.run", artifact);
+    qz::test::writeBytes(server.siteRoot() / "update" / "artifact.run", artifact);
     ArtifactHasher expectedHash;
     expectedHash.update(artifact.data(), artifact.size());
     const auto expectedDigest = expectedHash.finish();
@@ -98,7 +98,7 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
         ASSERT_TRUE(got.ok()) << got.error();
         EXPECT_EQ(got.value().size, artifact.size());
         EXPECT_EQ(got.value().digest, expectedDigest);
-        EXPECT_EQ(qz::test::readText(dir / "u.run"), artifact);
+        EXPECT_EQ(qz::test::readBytes(dir / "u.run"), artifact);
         ASSERT_GE(rec.events.size(), 3u);
         EXPECT_EQ(rec.events.front().kind, DownloadEvent::Kind::Started);
         EXPECT_EQ(rec.events.front().contentLength, std::optional<std::uint64_t>(artifact.size()));
@@ -174,11 +174,11 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
     {
         SCOPED_TRACE("an existing target is never written through");
         TempFolder dir;
-        qz::test::writeText(dir / "u.run", "keep");
+        qz::test::writeBytes(dir / "u.run", "keep");
         const auto got = downloadUpdate(server.url("/update/artifact.run"), dir / "u.run", {});
         ASSERT_FALSE(got.ok());
         EXPECT_EQ(got.error(), "update download could not be written: File exists (os error 17)");
-        EXPECT_EQ(qz::test::readText(dir / "u.run"), "keep");
+        EXPECT_EQ(qz::test::readBytes(dir / "u.run"), "keep");
     }
 }
 

@@ -23,9 +23,9 @@ using qz::core::updater::Updater;
 using qz::core::updater::UpdaterSettings;
 using qz::core::updater::UpdaterSystem;
 using qz::test::HttpsTestServer;
-using qz::test::readText;
+using qz::test::readBytes;
 using qz::test::ThrowawayKey;
-using qz::test::writeText;
+using qz::test::writeBytes;
 
 // "ok", or the failure's text.
 std::string said(const qz::core::Outcome<qz::core::Done>& outcome) { return outcome.ok() ? "ok" : outcome.error(); }
@@ -52,7 +52,7 @@ struct Effects {
             struct stat st{};
             ::stat(file.parent_path().c_str(), &st);
             EXPECT_EQ(st.st_mode & 0777, 0700u) << "the download's folder is private";
-            launchedBytes.push_back(readText(file));
+            launchedBytes.push_back(readBytes(file));
             return qz::platform::done();
         };
         s.leave = [this] { ++leaves; };
@@ -77,10 +77,10 @@ protected:
         fs::create_directories(rel);
         std::string bytes;
         for (int i = 0; i < 400000; ++i) bytes.push_back(static_cast<char>((i * 31) >> 3));
-        writeText(rel / "good.run", bytes);
+        writeBytes(rel / "good.run", bytes);
         artifact_ = new std::string(bytes);
         bytes[1234] ^= 0x20;
-        writeText(rel / "tampered.run", bytes);
+        writeBytes(rel / "tampered.run", bytes);
     }
     static void TearDownTestSuite() {
         delete server_;
@@ -101,7 +101,7 @@ protected:
                                 {"pub_date", "2026-08-20T10:00:00Z"},
                                 {"platforms",
                                  {{"linux-x86_64", {{"url", server_->url("/rel/" + file)}, {"signature", signature}}}}}};
-        writeText(server_->siteRoot() / "rel" / "latest.json", manifest.dump());
+        writeBytes(server_->siteRoot() / "rel" / "latest.json", manifest.dump());
     }
     static std::string goodSignature() { return key_->sign(server_->siteRoot() / "rel" / "good.run"); }
 
@@ -225,9 +225,9 @@ TEST_F(UpdaterTest, DownloadThenInstallChecksTheFileAgainBeforeItRuns) {
         ASSERT_EQ(said(u->download("0.2.70", {})), "ok");
         // Something changes the waiting installer before it is started.
         const fs::path file = effects.folders.back() / qz::platform::kUpdateInstallerName;
-        std::string bytes = readText(file);
+        std::string bytes = readBytes(file);
         bytes[10] ^= 1;
-        writeText(file, bytes);
+        writeBytes(file, bytes);
         EXPECT_EQ(said(u->install("0.2.70")), "update signature does not match the downloaded file");
         EXPECT_TRUE(effects.launchedBytes.empty());
         EXPECT_TRUE(effects.leftNothingBehind());
@@ -258,7 +258,7 @@ TEST_F(UpdaterTest, ChecksAnswerNoUpdateOrTheFailure) {
     EXPECT_FALSE(checked.value().has_value()) << "the running version is no update";
     EXPECT_EQ(said(u->downloadAndInstall("0.2.69", {})), "no update 0.2.69 is on offer: check for updates first");
 
-    writeText(server_->siteRoot() / "rel" / "latest.json", "<html>maintenance</html>");
+    writeBytes(server_->siteRoot() / "rel" / "latest.json", "<html>maintenance</html>");
     checked = u->check();
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error(), "update manifest is not valid JSON");

@@ -126,8 +126,8 @@ protected:
                                             const std::string& endpoint = "/rel/latest.json") {
         UpdaterSettings settings;
         if (quick) {
-            settings.manifest.timeouts.answer = std::chrono::milliseconds(800);
-            settings.limits.timeouts.lowSpeedTime = std::chrono::milliseconds(800);
+            settings.manifest.timeouts.answer = std::chrono::milliseconds(2000);
+            settings.limits.timeouts.lowSpeedTime = std::chrono::milliseconds(2000);
         }
         settings.endpoint = server_->url(endpoint);
         settings.publicKey = key_->compiledInPublicKey();
@@ -325,12 +325,12 @@ TEST_F(UpdaterTest, AStalledServerEndsTheCheckOrTheDownloadAndTheNextUpdateRuns)
         auto silent = updater(effects, true, "/rel/silent.json");
         const auto checked = silent->check();
         ASSERT_FALSE(checked.ok());
-        EXPECT_EQ(checked.error(), "manifest request failed: no complete answer from the update server within 800 ms");
+        EXPECT_EQ(checked.error(), "manifest request failed: no complete answer from the update server within 2 s");
     }
 
     serve("0.2.70", "stalled.run", goodSignature());
     ASSERT_TRUE(u->check().ok());
-    EXPECT_EQ(said(u->downloadAndInstall("0.2.70", {})), "update download stalled: less than 1024 bytes a second for 800 ms");
+    EXPECT_EQ(said(u->downloadAndInstall("0.2.70", {})), "update download stalled: less than 1024 bytes a second for 2 s");
     EXPECT_TRUE(effects.launchedBytes.empty());
     EXPECT_TRUE(effects.leftNothingBehind());
 

@@ -47,10 +47,13 @@ TEST(ManifestFetch, AgainstARealHttpsServer) {
     const std::string atLimit(qz::core::kMaxManifestBytes, ' ');
     qz::test::writeText(server.siteRoot() / "at-limit.json", atLimit);
     qz::test::writeText(server.siteRoot() / "over-limit.json", atLimit + " ");
-    // Short waits, so the time-outs show in a second; the product's are 15 s and 30 s.
-    ManifestLimits quick;
-    quick.timeouts.connect = std::chrono::milliseconds(700);
-    quick.timeouts.answer = std::chrono::milliseconds(1500);
+    // Short waits, so the time-outs show in a second or two; the product's
+    // are 15 s and 30 s. The answer cases keep the product's connect limit,
+    // so a slow TLS handshake on a busy machine cannot pass for them.
+    ManifestLimits quickConnect;
+    quickConnect.timeouts.connect = std::chrono::milliseconds(700);
+    ManifestLimits quickAnswer;
+    quickAnswer.timeouts.answer = std::chrono::milliseconds(1500);
 
     const std::string requestFailed = "manifest request failed: ";
     const std::string tooLarge = "manifest read failed: the manifest is larger than 1048576 bytes";
@@ -80,11 +83,11 @@ TEST(ManifestFetch, AgainstARealHttpsServer) {
         {"redirect off https", server.url("/to-http"),
          {"", "manifest request failed: redirected to an address that is not https", ""}},
         {"no TLS answer", "https://127.0.0.1:" + std::to_string(noTls.port()) + "/update/latest.json",
-         {"", "manifest request failed: no connection to the update server within 700 ms", ""}, quick},
+         {"", "manifest request failed: no connection to the update server within 700 ms", ""}, quickConnect},
         {"no HTTP answer", server.url("/silent"),
-         {"", "manifest request failed: no complete answer from the update server within 1500 ms", ""}, quick},
+         {"", "manifest request failed: no complete answer from the update server within 1500 ms", ""}, quickAnswer},
         {"a body that stops", server.url("/trickle"),
-         {"", "manifest read failed: no complete answer from the update server within 1500 ms", ""}, quick},
+         {"", "manifest read failed: no complete answer from the update server within 1500 ms", ""}, quickAnswer},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

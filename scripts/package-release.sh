@@ -108,7 +108,7 @@ makeself --quiet --nox11 --sha256 "$payload" "$out/$name" "Quorvane Zevovevor $v
 echo "==> signing"
 rm -f "$out/$name.minisig"
 minisign -S -s "$secret_key" -m "$out/$name" -x "$out/$name.minisig" \
-  -t "Quorvane Zevovevor $version linux-x86_64" >/dev/null
+  -t "Quorvane Zevovevor version:$version platform:linux-x86_64" >/dev/null
 
 python3 - "$out/latest.json" "$version" "$notes" "$base_url/$name" "$out/$name.minisig" <<'PY'
 import datetime, json, sys

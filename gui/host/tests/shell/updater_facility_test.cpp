@@ -98,7 +98,10 @@ protected:
                                {{"url", server_->url("/rel/setup.run")}, {"signature", signature}}}}}};
         writeBytes(server_->siteRoot() / "rel" / "latest.json", manifest.dump());
     }
-    std::string signedBy(const ThrowawayKey& key) const { return key.sign(server_->siteRoot() / "rel" / "setup.run"); }
+    // The installer signed by `key` as the release of `version` for this platform.
+    std::string signedBy(const ThrowawayKey& key, const std::string& version = "0.2.70") const {
+        return key.signRelease(server_->siteRoot() / "rel" / "setup.run", version, qz::platform::kUpdatePlatform);
+    }
 
     // Makes one shell call and waits for its answer, keeping the UI thread's events running.
     Answer call(const std::string& name, const Json& args = Json::object()) {

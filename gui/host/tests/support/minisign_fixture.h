@@ -43,13 +43,19 @@ public:
         return std::string(out.data());
     }
 
-    // Signs `file` (prehashed, or in the legacy format) and answers the
-    // signature file's text.
-    std::string sign(const std::filesystem::path& file, bool legacy = false) const {
+    // Signs `file` (prehashed, or in the legacy format) with `trustedComment`
+    // and answers the signature file's text.
+    std::string sign(const std::filesystem::path& file, bool legacy = false,
+                     const std::string& trustedComment = "release test") const {
         const auto sig = dir_ / "out.minisig";
         run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + q(dir_ / "key.sec") + " -x " + q(sig) +
-            " -t 'release test' -m " + q(file) + " >/dev/null 2>&1");
+            " -t " + q(trustedComment) + " -m " + q(file) + " >/dev/null 2>&1");
         return readBytes(sig);
+    }
+    // Signs `file` as the release script signs a release of `version` for `platform`.
+    std::string signRelease(const std::filesystem::path& file, const std::string& version,
+                            const std::string& platform = "linux-x86_64") const {
+        return sign(file, false, "Quorvane Zevovevor version:" + version + " platform:" + platform);
     }
 
 private:

@@ -21,6 +21,7 @@ using qz::core::updater::DownloadLimits;
 using qz::core::updater::downloadUpdate;
 using qz::test::HttpsTestServer;
 using qz::test::LyingHttpServer;
+using qz::test::SilentListener;
 
 struct Recorded {
     std::vector<DownloadEvent> events;
@@ -71,6 +72,7 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
     if (auto reason = HttpsTestServer::unavailableReason()) GTEST_SKIP() << *reason;
     LyingHttpServer cutShort(300000, 120000);   // promises 300000 bytes, sends 120000
     LyingHttpServer endless(0, 300000);         // no length given (chunked to the client), 300000 bytes
+    SilentListener noTls;                        // takes the connection, never a TLS word
     HttpsTestServer server([&](const HttpsTestServer& s) {
         return "    location = /to-http { return 302 http://127.0.0.1:" + std::to_string(s.trustedPort()) +
                "/update/artifact.run; }\n"
@@ -124,6 +126,8 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
 
     DownloadLimits small;
     small.maxBytes = 100000;
+    DownloadLimits quick;
+    quick.timeouts.connect = std::chrono::milliseconds(700);
     const struct {
         const char* what;
         std::string url;
@@ -148,6 +152,8 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
         {"unannounced size over the limit", server.url("/unknown-length"), small,
          "update download is larger than the limit of 100000 bytes", false},
         {"cut short", server.url("/truncated"), {}, "update download was cut short: ", true},
+        {"no TLS answer", "https://127.0.0.1:" + std::to_string(noTls.port()) + "/u.run", quick,
+         "update download failed: no connection to the update server within 700 ms", false},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.what);

@@ -68,11 +68,14 @@ ShellCalls::ShellCalls(const core::ShellConfig& config, QWidget* window, Desktop
     calls_["notification|request_permission"] = [notifications](const Json&) {
         return CommandResult::success(notifications->permissionGranted() ? "granted" : "denied");
     };
-    calls_["notification|notify"] = [notifications](const Json& args) {
-        const auto sent = notifications->notify(QString::fromStdString(textArg(args, "title")),
-                                                QString::fromStdString(textArg(args, "body")));
-        if (!sent.ok()) return CommandResult::failure("notification: " + sent.error());
-        return CommandResult::success();
+    // Answered when the notification service has (or after its time-out),
+    // never by waiting on this thread.
+    asyncCalls_["notification|notify"] = [notifications](const Json& args, const core::Reply& reply) {
+        notifications->notify(QString::fromStdString(textArg(args, "title")), QString::fromStdString(textArg(args, "body")),
+                              [reply](core::Outcome<unsigned> sent) {
+                                  if (!sent.ok()) reply(CommandResult::failure("notification: " + sent.error()));
+                                  else reply(CommandResult::success());
+                              });
     };
 }
 

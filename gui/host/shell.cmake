@@ -1,5 +1,6 @@
-# The desktop shell: Qt Widgets, WebEngine, WebChannel and D-Bus.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus WebEngineCore WebEngineWidgets WebChannel)
+# The desktop shell: Qt Widgets, WebEngine, WebChannel and D-Bus (and Qt
+# Quick's drawing setting, which the web view draws through).
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Quick WebEngineCore WebEngineWidgets WebChannel)
 qt_standard_project_setup()
 
 file(GLOB QZ_SHELL_SOURCES CONFIGURE_DEPENDS src/shell/*.cpp src/shell/*.h)
@@ -9,7 +10,7 @@ set_target_properties(quorvane-zevovevor-bin PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bundle
   WIN32_EXECUTABLE ON)
 target_link_libraries(quorvane-zevovevor-bin PRIVATE qz_core
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus Qt6::Quick
   Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel)
 target_compile_options(quorvane-zevovevor-bin PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
 

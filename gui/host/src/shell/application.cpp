@@ -56,12 +56,12 @@ int runApplication(int argc, char** argv) {
     if (!loaded.ok()) return fatal(loaded.error());
     const auto config = std::make_shared<const core::ShellConfig>(std::move(loaded.value()));
 
-    // Before the application object exists: engine flags and the page scheme.
-    keepHiddenPageTimersOnTime();
+    // Before the application object exists: engine switches and the page scheme.
+    EngineSwitches engineSwitches(argc, argv);
     registerPageScheme(*config);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-    QApplication app(argc, argv);
+    QApplication app(engineSwitches.argc(), engineSwitches.argv());
     app.setApplicationName(QString::fromStdString(config->productName));
     app.setApplicationVersion(QString::fromStdString(config->version));
     app.setDesktopFileName(QString::fromStdString(config->identifier));
@@ -131,6 +131,9 @@ int runApplication(int argc, char** argv) {
     window.setOnMinimised([&windows] { windows.hideAll(); });
     auto page = PageHost::create(*config, window.view(), &channel);
     if (!page.ok()) return fatal(page.error());
+    // The engine has read its switches with its first profile: from here on
+    // the programs the host starts get the environment it was started with.
+    engineSwitches.restoreEnvironment();
 
     // 4. The set-up routine: tray with Open and Quit, then the boot-hide watcher.
     TrayActions actions;

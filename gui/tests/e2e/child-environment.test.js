@@ -1,0 +1,112 @@
+// The programs the real host starts get the environment the host was
+// started with: the capture daemon and the file manager carry none of the
+// web engine's or the toolkit's settings the host makes for itself, and keep
+// what the member set. The engine still gets its switches (the hidden
+// page's timers stay on time) and the view is still drawn as chosen.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { invokeFromPage, lockPid, startApp, waitFor } from './support/host-app.js';
+import { prepareSettledInstall } from './settled-install.js';
+
+const ENGINE_SWITCHES = ['--disable-background-timer-throttling', 'IntensiveWakeUpThrottling'];
+
+/** A process's environment as a Map, from /proc. */
+function environOf(pid) {
+  const entries = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter(Boolean);
+  return new Map(entries.map((e) => [e.slice(0, e.indexOf('=')), e.slice(e.indexOf('=') + 1)]));
+}
+
+const cmdlineOf = (pid) => fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+
+/** The command line of one of the engine's page processes started for this sandbox. */
+function rendererCmdline(sandbox) {
+  const marker = `APPDATA=${sandbox.appdata}`;
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const cmdline = cmdlineOf(entry);
+      if (cmdline.includes('--type=renderer') && environOf(entry).get('APPDATA') === sandbox.appdata) return cmdline;
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  throw new Error(`no page process with ${marker}`);
+}
+
+/**
+ * A settled install whose capture daemon runs, an xdg-open that records the
+ * environment it was started with, and the host started with `env`.
+ */
+async function startWith(env) {
+  const prepared = prepareSettledInstall();
+  const recorded = path.join(prepared.sandbox.root, 'xdg-open.environ');
+  fs.writeFileSync(path.join(prepared.sandbox.root, 'bin', 'xdg-open'), `#!/bin/sh\ncat /proc/$$/environ > '${recorded}'\n`,
+    { mode: 0o755 });
+  const hostEnv = { ...prepared.env, ...env };
+  const app = await startApp({ sandbox: prepared.sandbox, env: hostEnv, binary: prepared.binary });
+  return { app, recorded, started: environOf(app.host.child.pid) };
+}
+
+/** The capture daemon's environment, once the page has started capture. */
+async function daemonEnviron(app) {
+  const pid = await waitFor(() => lockPid(app.sandbox), { what: 'the capture daemon', timeoutMs: 60000 });
+  return environOf(pid);
+}
+
+/** The file manager's environment: the page opens the data folder. */
+async function fileManagerEnviron(app, recorded) {
+  const opened = await invokeFromPage(app.page, 'open_folder', { path: app.sandbox.dataFolder });
+  assert.deepEqual(opened, { ok: true, value: null });
+  await waitFor(() => fs.existsSync(recorded) && fs.statSync(recorded).size > 0, { what: 'xdg-open to run' });
+  const entries = fs.readFileSync(recorded, 'utf8').split('\0').filter(Boolean);
+  return new Map(entries.map((e) => [e.slice(0, e.indexOf('=')), e.slice(e.indexOf('=') + 1)]));
+}
+
+const sorted = (env) => [...env.entries()].sort(([a], [b]) => a.localeCompare(b));
+
+describe('a member who set none of the engine or toolkit variables', () => {
+  let s;
+  before(async () => {
+    s = await startWith({ QTWEBENGINE_CHROMIUM_FLAGS: undefined, QT_QUICK_BACKEND: undefined, QSG_RHI_BACKEND: undefined });
+  });
+  after(async () => { await s?.app.stop(); });
+
+  test('the capture daemon and the file manager get exactly the environment the host was started with', async () => {
+    const daemon = await daemonEnviron(s.app);
+    assert.equal(daemon.has('QTWEBENGINE_CHROMIUM_FLAGS'), false);
+    assert.equal(daemon.has('QT_QUICK_BACKEND'), false);
+    assert.deepEqual(sorted(daemon), sorted(s.started));
+    const fileManager = await fileManagerEnviron(s.app, s.recorded);
+    assert.deepEqual(sorted(fileManager), sorted(s.started));
+  });
+
+  test('the engine still runs the page with the switches that keep a hidden page on time', () => {
+    const cmdline = rendererCmdline(s.app.sandbox).join(' ');
+    for (const name of ENGINE_SWITCHES) assert.ok(cmdline.includes(name), `${name} in ${cmdline}`);
+  });
+});
+
+describe('a member who set the engine flags himself', () => {
+  const MEMBER_FLAGS = '--force-color-profile=srgb';
+  let s;
+  before(async () => {
+    s = await startWith({ QTWEBENGINE_CHROMIUM_FLAGS: MEMBER_FLAGS, QT_QUICK_BACKEND: undefined, QSG_RHI_BACKEND: undefined });
+  });
+  after(async () => { await s?.app.stop(); });
+
+  test('the programs the host starts keep his value, and only his', async () => {
+    const daemon = await daemonEnviron(s.app);
+    assert.equal(daemon.get('QTWEBENGINE_CHROMIUM_FLAGS'), MEMBER_FLAGS);
+    assert.deepEqual(sorted(daemon), sorted(s.started));
+    const fileManager = await fileManagerEnviron(s.app, s.recorded);
+    assert.equal(fileManager.get('QTWEBENGINE_CHROMIUM_FLAGS'), MEMBER_FLAGS);
+  });
+
+  test('the engine gets his switches and the host\'s', () => {
+    const cmdline = rendererCmdline(s.app.sandbox).join(' ');
+    for (const name of ENGINE_SWITCHES) assert.ok(cmdline.includes(name), `${name} in ${cmdline}`);
+  });
+});

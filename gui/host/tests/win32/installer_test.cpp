@@ -1,8 +1,9 @@
 // The NSIS installer, installed, updated and uninstalled for real (under
 // Wine here): the per-user install folder, the HKCU uninstall entry in the
 // form the verified uninstall accepts, the program's own verified uninstall
-// ending in the installer's uninstaller, and an update over a running copy
-// that starts the program again.
+// ending in the installer's uninstaller, an update over a running copy that
+// starts the program again, and an uninstall that leaves none of the
+// program's web engine folders.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,13 @@ fs::path installFolder() {
     wchar_t local[MAX_PATH] = {};
     GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
     return fs::path(local) / "Programs" / "Quorvane Zevovevor";
+}
+
+// A folder the session names in an environment variable (APPDATA, LOCALAPPDATA).
+fs::path folderOf(const wchar_t* variable) {
+    wchar_t folder[MAX_PATH] = {};
+    GetEnvironmentVariableW(variable, folder, MAX_PATH);
+    return fs::path(folder);
 }
 
 // Runs a program to its end; answers its exit code (-1 when it did not start).
@@ -173,6 +181,32 @@ TEST_F(InstallerWin, UpdateInstallsOverARunningCopyAndStartsItAgain) {
     EXPECT_EQ(run(dir / "uninstall.exe", {"/S"}), 0);
     EXPECT_TRUE(eventually([&] { return uninstalled(); }, std::chrono::seconds(60)));
     EXPECT_EQ(readFile(dir / "member-notes.txt"), "mine");
+}
+
+TEST_F(InstallerWin, UninstallRemovesTheProgramsWebEngineFoldersAndKeepsTheMembersFiles) {
+    ASSERT_EQ(run(installer(), {"/S"}), 0);
+    // What the program's web engine leaves in the folders the toolkit names
+    // after it: the profile, whose local storage holds the pending-update
+    // record, under the roaming application data; the cache under the local one.
+    const fs::path profile = folderOf(L"APPDATA") / "Quorvane Zevovevor";
+    const fs::path local = folderOf(L"LOCALAPPDATA") / "Quorvane Zevovevor";
+    writeFile(profile / "QtWebEngine" / "main" / "Local Storage" / "leveldb" / "000003.log",
+              "quorvane:pending-update-version:v1");
+    writeFile(local / "cache" / "QtWebEngine" / "main" / "Cache" / "data_0", "cached");
+    // A file of the member's beside the cache, and the daemon's data folder.
+    writeFile(local / "kept-by-the-member.txt", "mine");
+    const fs::path daemonFile = folderOf(L"APPDATA") / "Quorvane" / "qz-installer-test.json";
+    writeFile(daemonFile, "{}");
+
+    EXPECT_EQ(run(installFolder() / "uninstall.exe", {"/S"}), 0);
+    EXPECT_TRUE(eventually([&] { return uninstalled() && !fs::exists(profile); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(fs::exists(local / "cache"));
+    EXPECT_EQ(readFile(local / "kept-by-the-member.txt"), "mine");
+    EXPECT_EQ(readFile(daemonFile), "{}");
+
+    std::error_code ec;
+    fs::remove_all(local, ec);
+    fs::remove(daemonFile, ec);
 }
 
 }  // namespace

@@ -19,21 +19,28 @@ function environOf(pid) {
   return new Map(entries.map((e) => [e.slice(0, e.indexOf('=')), e.slice(e.indexOf('=') + 1)]));
 }
 
-const cmdlineOf = (pid) => fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+// The engine's processes rewrite their title, so their arguments may read
+// as one text with blanks rather than NUL-separated.
+const cmdlineOf = (pid) => fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').join(' ');
 
-/** The command line of one of the engine's page processes started for this sandbox. */
-function rendererCmdline(sandbox) {
-  const marker = `APPDATA=${sandbox.appdata}`;
+const parentOf = (pid) => Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ')[1]);
+
+/** The command line of one of the engine's page processes under the host `hostPid`. */
+function rendererCmdline(hostPid) {
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const cmdline = cmdlineOf(entry);
-      if (cmdline.includes('--type=renderer') && environOf(entry).get('APPDATA') === sandbox.appdata) return cmdline;
+      if (!cmdline.includes(' --type=renderer')) continue;
+      // Started by one of the engine's zygotes, which the host started.
+      for (let pid = parentOf(entry), hops = 0; pid > 1 && hops < 3; pid = parentOf(pid), hops += 1) {
+        if (pid === hostPid) return cmdline;
+      }
     } catch {
       // gone, or not ours to read
     }
   }
-  throw new Error(`no page process with ${marker}`);
+  throw new Error(`no page process under the host (${hostPid})`);
 }
 
 /**
@@ -67,6 +74,22 @@ async function fileManagerEnviron(app, recorded) {
 
 const sorted = (env) => [...env.entries()].sort(([a], [b]) => a.localeCompare(b));
 
+/** The variables in which two environments differ, with both values. */
+const differences = (a, b) => [...new Set([...a.keys(), ...b.keys()])].filter((k) => a.get(k) !== b.get(k))
+  .map((k) => `${k}: ${a.get(k)} / ${b.get(k)}`);
+
+// The daemon is a script whose interpreter may be started through a
+// launcher that rewrites PATH and adds variables of its own (a version
+// manager's shim), so its environment is checked for what the host passes
+// on: every other variable the host started with, unchanged, and none of
+// the toolkit's beside them. The file manager's is checked whole.
+const REWRITTEN_BY_INTERPRETER_LAUNCHERS = new Set(['PATH', '_']);
+function assertPassedOn(daemon, started) {
+  const changed = [...started].filter(([k, v]) => !REWRITTEN_BY_INTERPRETER_LAUNCHERS.has(k) && daemon.get(k) !== v);
+  assert.deepEqual(changed.map(([k]) => k), [], 'changed or missing');
+  assert.deepEqual([...daemon.keys()].filter((k) => !started.has(k) && /^(QT|QSG)/.test(k)), [], 'added');
+}
+
 describe('a member who set none of the engine or toolkit variables', () => {
   let s;
   before(async () => {
@@ -78,13 +101,13 @@ describe('a member who set none of the engine or toolkit variables', () => {
     const daemon = await daemonEnviron(s.app);
     assert.equal(daemon.has('QTWEBENGINE_CHROMIUM_FLAGS'), false);
     assert.equal(daemon.has('QT_QUICK_BACKEND'), false);
-    assert.deepEqual(sorted(daemon), sorted(s.started));
+    assertPassedOn(daemon, s.started);
     const fileManager = await fileManagerEnviron(s.app, s.recorded);
-    assert.deepEqual(sorted(fileManager), sorted(s.started));
+    assert.deepEqual(differences(fileManager, s.started), []);
   });
 
   test('the engine still runs the page with the switches that keep a hidden page on time', () => {
-    const cmdline = rendererCmdline(s.app.sandbox).join(' ');
+    const cmdline = rendererCmdline(s.app.host.child.pid);
     for (const name of ENGINE_SWITCHES) assert.ok(cmdline.includes(name), `${name} in ${cmdline}`);
   });
 });
@@ -100,13 +123,13 @@ describe('a member who set the engine flags himself', () => {
   test('the programs the host starts keep his value, and only his', async () => {
     const daemon = await daemonEnviron(s.app);
     assert.equal(daemon.get('QTWEBENGINE_CHROMIUM_FLAGS'), MEMBER_FLAGS);
-    assert.deepEqual(sorted(daemon), sorted(s.started));
+    assertPassedOn(daemon, s.started);
     const fileManager = await fileManagerEnviron(s.app, s.recorded);
-    assert.equal(fileManager.get('QTWEBENGINE_CHROMIUM_FLAGS'), MEMBER_FLAGS);
+    assert.deepEqual(differences(fileManager, s.started), []);
   });
 
-  test('the engine gets his switches and the host\'s', () => {
-    const cmdline = rendererCmdline(s.app.sandbox).join(' ');
+  test('the engine still gets the host\'s switches', () => {
+    const cmdline = rendererCmdline(s.app.host.child.pid);
     for (const name of ENGINE_SWITCHES) assert.ok(cmdline.includes(name), `${name} in ${cmdline}`);
   });
 });

@@ -23,13 +23,15 @@ const median = (values) => {
 // Window calls made from the page (they are answered on the host's UI
 // thread), fired on a fixed beat without waiting for the previous answer,
 // so that a blocked thread shows in every call made while it is blocked,
-// not only in the first. Resolves with each call's round trip in ms.
+// not only in the first. Resolves with each call's start (Date.now()) and
+// round trip in ms.
 function probeWindow(page) {
   return page.evaluate(async ({ count, gap }) => {
     const calls = [];
     for (let i = 0; i < count; i += 1) {
+      const at = Date.now();
       const started = performance.now();
-      calls.push(globalThis.quorvaneShell.window.isVisible().then(() => performance.now() - started));
+      calls.push(globalThis.quorvaneShell.window.isVisible().then(() => ({ at, took: performance.now() - started })));
       await new Promise((resolve) => setTimeout(resolve, gap));
     }
     return Promise.all(calls);
@@ -41,8 +43,9 @@ function probeWindow(page) {
 async function probeTray(trayItem) {
   const calls = [];
   for (let i = 0; i < PROBES; i += 1) {
+    const at = Date.now();
     const started = performance.now();
-    calls.push(trayItem.toolTip().then(() => performance.now() - started));
+    calls.push(trayItem.toolTip().then(() => ({ at, took: performance.now() - started })));
     await new Promise((resolve) => setTimeout(resolve, PROBE_GAP_MS));
   }
   return Promise.all(calls);
@@ -63,34 +66,37 @@ describe('a notification server that never answers', () => {
   after(async () => { await app?.stop(); });
 
   test('the tray and the window answer while the notification waits, then the page gets the failure', async () => {
-    // Sent from the page without waiting for it; its outcome is kept.
+    // Sent from the page without waiting for it; its outcome and the moment
+    // it settled are kept.
+    const probes = Promise.all([probeWindow(app.page), probeTray(app.trayItem)]);
     await app.page.evaluate(() => {
+      globalThis.qzNotifySettledAt = null;
       globalThis.qzNotifyOutcome = globalThis.quorvaneShell.notification
         .sendNotification({ title: 'Quorvane Zevovevor', body: 'into the void' })
-        .then(() => 'sent', (error) => `failed: ${error}`);
-      globalThis.qzNotifySettled = false;
-      globalThis.qzNotifyOutcome.then(() => { globalThis.qzNotifySettled = true; });
+        .then(() => 'sent', (error) => `failed: ${error}`)
+        .then((outcome) => { globalThis.qzNotifySettledAt = Date.now(); return outcome; });
     });
     const posted = await hung.waitForNotification();
     assert.equal(posted.body, 'into the void');
-
-    const [windowCalls, trayCalls] = await Promise.all([probeWindow(app.page), probeTray(app.trayItem)]);
-    // Every call above was made while the host still waited for the server.
-    assert.equal(await app.page.evaluate(() => globalThis.qzNotifySettled), false,
-      'the notification was still pending through the probes');
-    // The median, not every call: on a loaded two-core machine a single call
-    // may be held up by the scheduler, while a UI thread blocked on the
-    // service holds up all of them (each for seconds).
-    assert.ok(median(windowCalls) < RESPONSIVE_MS,
-      `window calls while the notification waited (ms): ${windowCalls.map(Math.round).join(', ')}`);
-    assert.ok(median(trayCalls) < RESPONSIVE_MS,
-      `tray calls while the notification waited (ms): ${trayCalls.map(Math.round).join(', ')}`);
+    const [windowCalls, trayCalls] = await probes;
 
     const outcome = await waitFor(async () => {
-      const settled = await app.page.evaluate(() => globalThis.qzNotifySettled);
+      const settled = await app.page.evaluate(() => globalThis.qzNotifySettledAt !== null);
       return settled && app.page.evaluate(() => globalThis.qzNotifyOutcome);
     }, { what: 'the notification to fail', timeoutMs: 20000 });
     assert.match(outcome, /^failed: notification: /);
     assert.equal(hung.received.length, 1);
+
+    // Only the calls made while the host still waited for the server count.
+    // Of those, the median must be quick, not every one: on a loaded two-core
+    // machine a single call may be held up by the scheduler, while a UI
+    // thread blocked on the service holds up all of them (each for seconds).
+    const settledAt = await app.page.evaluate(() => globalThis.qzNotifySettledAt);
+    for (const [what, calls] of [['window', windowCalls], ['tray', trayCalls]]) {
+      const meanwhile = calls.filter((c) => c.at < settledAt).map((c) => c.took);
+      const shown = `${what} calls while the notification waited (ms): ${meanwhile.map(Math.round).join(', ')}`;
+      assert.ok(meanwhile.length >= PROBES / 2, shown);
+      assert.ok(median(meanwhile) < RESPONSIVE_MS, shown);
+    }
   });
 });

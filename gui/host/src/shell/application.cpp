@@ -131,9 +131,6 @@ int runApplication(int argc, char** argv) {
     window.setOnMinimised([&windows] { windows.hideAll(); });
     auto page = PageHost::create(*config, window.view(), &channel);
     if (!page.ok()) return fatal(page.error());
-    // The engine has read its switches with its first profile: from here on
-    // the programs the host starts get the environment it was started with.
-    engineSwitches.restoreEnvironment();
 
     // 4. The set-up routine: tray with Open and Quit, then the boot-hide watcher.
     TrayActions actions;

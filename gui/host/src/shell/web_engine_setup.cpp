@@ -19,8 +19,7 @@ EngineSwitches::EngineSwitches(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) args_.emplace_back(argv[i]);
     if (qEnvironmentVariableIsSet(kFlagsVariable)) {
         // The engine takes its switches from this variable alone then.
-        memberFlags_ = qgetenv(kFlagsVariable);
-        QByteArray flags = *memberFlags_;
+        QByteArray flags = qgetenv(kFlagsVariable);
         for (const QByteArray& flag : kSwitches) {
             if (flags.contains(flag)) continue;
             if (!flags.isEmpty()) flags.append(' ');
@@ -28,6 +27,11 @@ EngineSwitches::EngineSwitches(int argc, char** argv) {
         }
         qputenv(kFlagsVariable, flags);
     } else {
+        // The engine reads the arguments after this marker as its switches.
+        const QByteArray marker = "--webEngineArgs";
+        bool marked = false;
+        for (const QByteArray& arg : args_) marked = marked || arg == marker;
+        if (!marked) args_.push_back(marker);
         for (const QByteArray& flag : kSwitches) {
             bool present = false;
             for (const QByteArray& arg : args_) present = present || arg == flag;
@@ -37,13 +41,6 @@ EngineSwitches::EngineSwitches(int argc, char** argv) {
     for (QByteArray& arg : args_) pointers_.push_back(arg.data());
     argc_ = static_cast<int>(args_.size());
     pointers_.push_back(nullptr);
-}
-
-void EngineSwitches::restoreEnvironment() {
-    if (!memberFlags_) return;
-    // The variable exists, so this replaces its value in place.
-    qputenv(kFlagsVariable, *memberFlags_);
-    memberFlags_.reset();
 }
 
 void registerPageScheme(const core::ShellConfig& config) {

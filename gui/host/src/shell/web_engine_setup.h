@@ -2,7 +2,6 @@
 // Process-wide web engine settings that must be in place before the
 // application object exists.
 
-#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -15,14 +14,13 @@ namespace qz::shell {
 // stretches timers of a hidden page to once a minute after a few minutes,
 // which would stall the status poll.
 //
-// The switches reach the engine without changing the host's environment,
-// which every program the host starts inherits (the capture daemon, the
-// browser, the file manager, the update installer): they are added to the
-// application's arguments, which the engine reads as its command line. Where
-// the member set QTWEBENGINE_CHROMIUM_FLAGS himself the engine reads that
-// variable instead of the arguments; the switches are then appended to it
-// until the engine has read it, and restoreEnvironment() puts back exactly
-// what the member set.
+// The switches go to the engine through the application's arguments, after
+// "--webEngineArgs" (the engine reads its command line from there on), so
+// the host's environment stays as the member's session set it. Where the
+// member set QTWEBENGINE_CHROMIUM_FLAGS himself the engine reads that
+// variable instead of the arguments, so the switches are appended to it;
+// the programs the host starts get his value all the same, as they get the
+// whole environment the host was started with (platform/child_environment.h).
 class EngineSwitches {
 public:
     // Before the application object exists, with main's arguments.
@@ -34,14 +32,10 @@ public:
     int& argc() { return argc_; }
     char** argv() { return pointers_.data(); }
 
-    // Once the engine has started (the first web profile exists).
-    void restoreEnvironment();
-
 private:
     std::vector<QByteArray> args_;
     std::vector<char*> pointers_;
     int argc_ = 0;
-    std::optional<QByteArray> memberFlags_;  // the member's own variable, when set
 };
 
 // Registers the page's own secure scheme (e.g. quorvane://localhost/).

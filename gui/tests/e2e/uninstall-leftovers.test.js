@@ -107,15 +107,17 @@ describe('the verified uninstall of an installed copy', () => {
     }).catch(() => ({ ok: true, disconnected: true }));
     assert.equal(answer.ok, true, answer.error);
     await app.host.exited;
-    await waitFor(() => !exists(places.engineData) && !exists(path.join(places.engineCache, 'QtWebEngine')),
-      { what: 'the engine folders to go', timeoutMs: 60000 });
+    // The uninstaller runs on after the program has ended: wait until it has
+    // removed all it should, then say what is left if it does not.
+    const ours = [places.engineData, path.join(places.engineCache, 'QtWebEngine'),
+      path.join(home, '.local'),
+      path.join(sandbox.data, 'icons', 'hicolor', 'scalable'), path.join(sandbox.data, 'quorvane')];
+    const leftovers = () => ours.filter(exists);
+    await waitFor(() => leftovers().length === 0, { what: 'the uninstaller to finish', timeoutMs: 60000 }).catch(() => {});
+    assert.deepEqual(leftovers(), [], 'left behind');
 
-    // The folders the installer made are gone; those that held the member's
-    // files before it ran stay, with the files.
-    for (const made of [path.join(home, '.local', 'lib'), path.join(home, '.local', 'bin'),
-      path.join(sandbox.data, 'icons', 'hicolor', 'scalable'), path.join(sandbox.data, 'quorvane')]) {
-      assert.equal(exists(made), false, `${made} is left`);
-    }
+    // The folders that held the member's files before the installer ran
+    // stay, with the files.
     assert.equal(fs.readFileSync(places.memberIcon, 'utf8'), 'not ours');
     assert.equal(fs.readFileSync(places.memberNote, 'utf8'), 'not ours either');
     assert.deepEqual(fs.readdirSync(places.engineCache), ['kept-by-the-member.txt']);

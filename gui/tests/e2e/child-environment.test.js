@@ -43,6 +43,23 @@ function rendererCmdline(hostPid) {
   throw new Error(`no page process under the host (${hostPid})`);
 }
 
+/** CPU time (clock ticks) the host's GL rasteriser threads (Mesa's llvmpipe) have spent. */
+function rasteriserTicks(pid) {
+  let ticks = 0;
+  for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').includes('llvmpipe')) continue;
+      const fields = fs.readFileSync(`/proc/${pid}/task/${task}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return ticks;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 /**
  * A settled install whose capture daemon runs, an xdg-open that records the
  * environment it was started with, and the host started with `env`.
@@ -109,6 +126,27 @@ describe('a member who set none of the engine or toolkit variables', () => {
   test('the engine still runs the page with the switches that keep a hidden page on time', () => {
     const cmdline = rendererCmdline(s.app.host.child.pid);
     for (const name of ENGINE_SWITCHES) assert.ok(cmdline.includes(name), `${name} in ${cmdline}`);
+  });
+});
+
+describe('a member who set none of the engine or toolkit variables, the window on screen', () => {
+  let s;
+  before(async () => {
+    s = await startWith({ QTWEBENGINE_CHROMIUM_FLAGS: undefined, QT_QUICK_BACKEND: undefined, QSG_RHI_BACKEND: undefined });
+  });
+  after(async () => { await s?.app.stop(); });
+
+  // The virtual display's only OpenGL is Mesa's software rasteriser, so the
+  // host draws its view with Qt Quick's software renderer: the healthy
+  // dot's pulse on screen keeps the rasteriser's threads busy (hundreds of
+  // ticks in a few seconds) only when the choice is lost.
+  test('it is drawn without the software GL rasteriser', async () => {
+    assert.deepEqual(await invokeFromPage(s.app.page, 'show_window', {}), { ok: true, value: null });
+    await sleep(3000);
+    const before = rasteriserTicks(s.app.host.child.pid);
+    await sleep(4000);
+    const spent = rasteriserTicks(s.app.host.child.pid) - before;
+    assert.ok(spent <= 5, `the GL rasteriser's threads spent ${spent} ticks in 4 s`);
   });
 });
 

@@ -1,5 +1,6 @@
-# The desktop shell: Qt Widgets, WebEngine, WebChannel and D-Bus.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus WebEngineCore WebEngineWidgets WebChannel)
+# The desktop shell: Qt Widgets, WebEngine, WebChannel and D-Bus (and Qt
+# Quick's drawing setting, which the web view draws through).
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Quick WebEngineCore WebEngineWidgets WebChannel)
 qt_standard_project_setup()
 
 # The shell as a library: routing, shell calls, the updater facility, window,
@@ -14,7 +15,7 @@ endforeach()
 qt_add_library(qz_shell STATIC ${QZ_SHELL_SOURCES})
 set_target_properties(qz_shell PROPERTIES AUTOMOC ON)
 target_link_libraries(qz_shell PUBLIC qz_core
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus Qt6::Quick
   Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel)
 target_compile_options(qz_shell PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
 

@@ -57,12 +57,12 @@ int runApplication(int argc, char** argv) {
     if (!loaded.ok()) return fatal(loaded.error());
     const auto config = std::make_shared<const core::ShellConfig>(std::move(loaded.value()));
 
-    // Before the application object exists: engine flags and the page scheme.
-    keepHiddenPageTimersOnTime();
+    // Before the application object exists: engine switches and the page scheme.
+    EngineSwitches engineSwitches(argc, argv);
     registerPageScheme(*config);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-    QApplication app(argc, argv);
+    QApplication app(engineSwitches.argc(), engineSwitches.argv());
     app.setApplicationName(QString::fromStdString(config->productName));
     app.setApplicationVersion(QString::fromStdString(config->version));
     app.setDesktopFileName(QString::fromStdString(config->identifier));

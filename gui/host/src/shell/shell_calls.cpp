@@ -44,11 +44,14 @@ ShellCalls::ShellCalls(const core::ShellConfig& config, QWidget* window, Desktop
     calls_["notification|request_permission"] = [notifications](const Json&) {
         return CommandResult::success(notifications->permissionGranted() ? "granted" : "denied");
     };
-    calls_["notification|notify"] = [notifications](const Json& args) {
-        const auto sent = notifications->notify(QString::fromStdString(textArg(args, "title")),
-                                                QString::fromStdString(textArg(args, "body")));
-        if (!sent.ok()) return CommandResult::failure("notification: " + sent.error());
-        return CommandResult::success();
+    // Answered when the notification service has (or after its time-out),
+    // never by waiting on this thread.
+    asyncCalls_["notification|notify"] = [notifications](const Json& args, const core::Reply& reply) {
+        notifications->notify(QString::fromStdString(textArg(args, "title")), QString::fromStdString(textArg(args, "body")),
+                              [reply](core::Outcome<unsigned> sent) {
+                                  if (!sent.ok()) reply(CommandResult::failure("notification: " + sent.error()));
+                                  else reply(CommandResult::success());
+                              });
     };
 }
 
@@ -58,8 +61,10 @@ std::vector<std::string> ShellCalls::registrationFaults() const {
         const bool sync = calls_.count(spec.name) > 0, async = asyncCalls_.count(spec.name) > 0;
         const std::string name(spec.name);
         if (!sync && !async) faults.push_back(name + " is granted but not answered");
+        // A call of the UI thread may answer at once or later (a notification
+        // answers when the service replies); one of its own thread must not
+        // be answered in line.
         else if (sync && spec.runs == core::Runs::OwnThread) faults.push_back(name + " is answered on the UI thread, not on a thread of its own");
-        else if (async && spec.runs == core::Runs::UiThread) faults.push_back(name + " is answered off the UI thread, not on it");
     }
     auto unlisted = [&](const auto& calls) {
         for (const auto& [name, call] : calls) {

@@ -106,13 +106,13 @@ TEST_F(ShellCallsTest, TheShellAnswersExactlyTheGrantedCallsOnTheTablesThreads) 
     qz::shell::registerUpdaterFacility(*calls_, *config_, noEvents, [] {});
     EXPECT_EQ(calls_->registrationFaults(), std::vector<std::string>{}) << "the shell as the program builds it";
 
-    // A call that is not granted, and a granted one answered on the wrong thread.
+    // A call that is not granted is a fault; a call of the UI thread may be
+    // answered later (as a notification is, when its service replies).
     const auto nothing = [](const Json&, const qz::core::Reply& reply) { reply(qz::core::CommandResult::success()); };
     calls_->addAsync("window|set_title", nothing);
     calls_->addAsync("window|is_visible", nothing);
     EXPECT_EQ(calls_->registrationFaults(),
-              (std::vector<std::string>{"window|is_visible is answered off the UI thread, not on it",
-                                        "window|set_title is answered but not granted"}));
+              (std::vector<std::string>{"window|set_title is answered but not granted"}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct ShellCallArg {
 struct ShellCallSpec {
     std::string_view name;
     std::vector<ShellCallArg> args;
-    Runs runs;  // UiThread: answered at once on the UI thread; OwnThread: on a worker of its own
+    Runs runs;  // UiThread: on the UI thread, answered at once or when its reply comes; OwnThread: on a worker of its own
 };
 
 // Every granted shell call, grouped by module.

@@ -190,7 +190,8 @@ describe('updating an installed release from the page', { skip: skip || false },
     const install = installOlder(updates.pair);
     updates.serve(OLD);
     const app = await startApp({ sandbox: install.sandbox, binary: install.launcher, env: install.env });
-    running.push({ app, next: null });
+    const run = { app, next: null };
+    running.push(run);
     const { page } = app;
     const title = (text, timeoutMs = 60000) => until(page,
       (t) => document.querySelector('.view-updates .up-title')?.textContent === t, text, `"${text}"`, timeoutMs);
@@ -239,5 +240,8 @@ describe('updating an installed release from the page', { skip: skip || false },
     await title(`Update available — v${NEW}`);
     await press(page, '.view-updates .up-actions', 'Update now');
     assert.deepEqual(await exitOf(app), { code: 0, signal: null });
+    // The installer is done once the new version answers.
+    run.next = await pageOfNextProcess(app.debugPort);
+    assert.equal(await run.next.page.evaluate(() => globalThis.quorvaneShell.app.getVersion()), NEW);
   });
 });

@@ -17,6 +17,7 @@
 # properties run a few hundred cases each in its page module tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/configure.sh
 SECONDS_PER_TARGET="${1:-600}"
 WHICH="${2:-all}"
 case "$WHICH" in host|page|all) ;; *) echo "usage: $0 [SECONDS] [host|page|all]" >&2; exit 2 ;; esac
@@ -26,14 +27,8 @@ if [ "$WHICH" != page ]; then
   FUZZ_DIR="${QZ_FUZZ_BUILD_DIR:-build-fuzz}"
 
   echo "==> configuring the fuzzing build ($FUZZ_DIR)"
-  launcher=()
-  if command -v ccache >/dev/null 2>&1; then
-    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$(pwd)")}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S . -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DQZ_FUZZ=ON -DQZ_BUILD_SHELL=OFF -DQZ_BUILD_TESTS=OFF "${launcher[@]}" >"$FUZZ_DIR.configure.log" 2>&1 \
-    || { cat "$FUZZ_DIR.configure.log"; exit 1; }
+  qz_configure "$FUZZ_DIR" "$FUZZ_DIR.configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DQZ_FUZZ=ON -DQZ_BUILD_SHELL=OFF -DQZ_BUILD_TESTS=OFF
   targets=(page_args ico_file url_policy uninstall_paths)
   cmake --build "$FUZZ_DIR" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 

@@ -15,7 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
   clang libclang-rt-dev
-  qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
+  qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
   nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libidn2-dev libgtest-dev
   xvfb xauth dbus dbus-x11 x11-utils xdotool wmctrl openbox imagemagick
   chromium minisign nginx-light openssl makeself

@@ -25,6 +25,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
+. scripts/lib/configure.sh
 
 usage() { sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
@@ -64,17 +65,10 @@ fi
 pubkey_setting=$(base64 -w0 <"$public_key")
 
 echo "==> configuring the release build ($build_dir)"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$repo")}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
 settings=(-DCMAKE_BUILD_TYPE=Release -DQZ_RELEASE_BUILD=ON -DQZ_BUILD_TESTS=OFF
           "-DQZ_VERSION_STAMP=$version" "-DQZ_UPDATER_PUBKEY=$pubkey_setting")
 [ -n "$manifest_url" ] && settings+=("-DQZ_UPDATE_MANIFEST_URL=$manifest_url")
-mkdir -p "$build_dir"
-cmake -S . -B "$build_dir" "${launcher[@]}" "${settings[@]}" >"$build_dir/configure.log" 2>&1 \
-  || { cat "$build_dir/configure.log"; exit 1; }
+qz_configure "$build_dir" "$build_dir/configure.log" "${settings[@]}"
 echo "==> building the program"
 cmake --build "$build_dir" --target quorvane-zevovevor-bin -j"$(nproc)"
 
@@ -114,7 +108,7 @@ makeself --quiet --nox11 --sha256 "$payload" "$out/$name" "Quorvane Zevovevor $v
 echo "==> signing"
 rm -f "$out/$name.minisig"
 minisign -S -s "$secret_key" -m "$out/$name" -x "$out/$name.minisig" \
-  -t "Quorvane Zevovevor $version linux-x86_64" >/dev/null
+  -t "Quorvane Zevovevor version:$version platform:linux-x86_64" >/dev/null
 
 python3 - "$out/latest.json" "$version" "$notes" "$base_url/$name" "$out/$name.minisig" <<'PY'
 import datetime, json, sys

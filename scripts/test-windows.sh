@@ -6,18 +6,13 @@
 # with the profile in a folder outside the ANSI code page. Called by scripts/test.sh; runs alone too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/configure.sh
 BUILD_DIR="$(pwd)/${QZ_WINDOWS_BUILD_DIR:-build-windows}"
 mkdir -p "$BUILD_DIR"
 
 echo "==> configuring the Windows cross build ($BUILD_DIR)"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$(pwd)")}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S . -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_SHELL=OFF -DQZ_WITH_LIBCURL=OFF "${launcher[@]}" \
-  >"$BUILD_DIR.configure.log" 2>&1 || { cat "$BUILD_DIR.configure.log"; exit 1; }
+qz_configure "$BUILD_DIR" "$BUILD_DIR.configure.log" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_SHELL=OFF -DQZ_WITH_LIBCURL=OFF
 echo "==> building for Windows with $(nproc) jobs"
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 

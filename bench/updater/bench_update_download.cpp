@@ -66,8 +66,8 @@ int main() {
 
     char pattern[] = "/tmp/qz-bench-update-XXXXXX";
     const fs::path work = ::mkdtemp(pattern);
-    qz::test::writeText(work / "artifact.minisig", signatureText);
-    qz::test::writeText(work / "key.pub", key.publicKeyFile());
+    qz::test::writeBytes(work / "artifact.minisig", signatureText);
+    qz::test::writeBytes(work / "key.pub", key.publicKeyFile());
     const std::string url = server.url("/artifact.run");
     const std::string baseline = "curl -s -f -o '" + (work / "curl.run").string() + "' '" + url + "' && minisign -V -q -p '" +
                                  (work / "key.pub").string() + "' -x '" + (work / "artifact.minisig").string() +

@@ -1,16 +1,30 @@
-# The desktop shell: Qt Widgets, WebEngine, WebChannel and D-Bus.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus WebEngineCore WebEngineWidgets WebChannel)
+# The desktop shell: Qt Widgets, WebEngine, WebChannel and D-Bus (and Qt
+# Quick's drawing setting, which the web view draws through).
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Quick WebEngineCore WebEngineWidgets WebChannel)
 qt_standard_project_setup()
 
+# The shell as a library: routing, shell calls, the updater facility, window,
+# tray, page host and the rest. The program adds only its start-up
+# (application.*, which builds everything in order, and main.cpp) and the
+# compiled-in files; the shell's own tests link the same library.
 file(GLOB QZ_SHELL_SOURCES CONFIGURE_DEPENDS src/shell/*.cpp src/shell/*.h)
-qt_add_executable(quorvane-zevovevor-bin src/main.cpp ${QZ_SHELL_SOURCES})
+set(QZ_SHELL_STARTUP src/shell/application.cpp src/shell/application.h)
+foreach(f ${QZ_SHELL_STARTUP})
+  list(REMOVE_ITEM QZ_SHELL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+endforeach()
+qt_add_library(qz_shell STATIC ${QZ_SHELL_SOURCES})
+set_target_properties(qz_shell PROPERTIES AUTOMOC ON)
+target_link_libraries(qz_shell PUBLIC qz_core
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus Qt6::Quick
+  Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel)
+target_compile_options(qz_shell PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
+
+qt_add_executable(quorvane-zevovevor-bin src/main.cpp ${QZ_SHELL_STARTUP})
 set_target_properties(quorvane-zevovevor-bin PROPERTIES
   AUTOMOC ON
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bundle
   WIN32_EXECUTABLE ON)
-target_link_libraries(quorvane-zevovevor-bin PRIVATE qz_core
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus
-  Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel)
+target_link_libraries(quorvane-zevovevor-bin PRIVATE qz_shell)
 target_compile_options(quorvane-zevovevor-bin PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
 
 # The page, compiled in as written: every file under gui/src.

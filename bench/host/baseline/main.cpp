@@ -60,9 +60,9 @@ new QWebChannel(qt.webChannelTransport, (channel) => {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qz::shell::keepHiddenPageTimersOnTime();
+    qz::shell::EngineSwitches engineSwitches(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    QApplication app(engineSwitches.argc(), engineSwitches.argv());
     qz::shell::drawWithoutSoftwareGl();
     app.setQuitOnLastWindowClosed(false);
 

@@ -190,5 +190,15 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: anything a member put there stays.
   RMDir "$INSTDIR"
+  ; The web engine's profile and cache of the program, in the folders the
+  ; toolkit names after it: the profile (roaming application data) holds the
+  ; local storage with the owner flag and the pending-update record, which a
+  ; reinstall must not find. Only the engine's own part of each goes, then
+  ; the folder itself when that leaves it empty.
+  RMDir /r "$APPDATA\${PRODUCT}\QtWebEngine"
+  RMDir "$APPDATA\${PRODUCT}"
+  RMDir /r "$LOCALAPPDATA\${PRODUCT}\cache\QtWebEngine"
+  RMDir "$LOCALAPPDATA\${PRODUCT}\cache"
+  RMDir "$LOCALAPPDATA\${PRODUCT}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -12,7 +12,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { freePort, startApp, waitFor } from './support/host-app.js';
 import { startWindowManager } from './support/window-manager.js';
-import { showView } from './settled-install.js';
+import { recordToasts, showView, toastMatching } from './settled-install.js';
+import { startSilentListener, startStallingServer } from './support/stalling-server.js';
 import { press, until } from './repair-run.js';
 import {
   NEW, OLD, exitOf, installOlder, pageOfNextProcess, pendingRecord, serverSettled, startUpdateServer, trayItemNumber,
@@ -26,11 +27,14 @@ const ATTENTION = `${PRODUCT} \u2014 connection lost`;
 describe('updating an installed release from the page', { skip: skip || false }, () => {
   let wm;
   let updates;
+  let stalled;
   const running = []; // { app, next, windows } to stop at the end
 
   before(async () => {
     wm = await startWindowManager();
-    updates = await startUpdateServer();
+    // An installer download that stops after 64 KiB and never ends.
+    stalled = await startStallingServer({ promised: 400000, sent: 64 * 1024 });
+    updates = await startUpdateServer({ proxied: { '/update/stalled.run': stalled.port } });
   });
 
   after(async () => {
@@ -40,6 +44,7 @@ describe('updating an installed release from the page', { skip: skip || false },
       await app.stop();
     }
     await updates?.stop();
+    await stalled?.stop();
     await wm?.stop();
   });
 
@@ -179,5 +184,64 @@ describe('updating an installed release from the page', { skip: skip || false },
     assert.equal(await run.next.page.evaluate(() => globalThis.quorvaneShell.app.getVersion()), NEW);
     await waitFor(async () => (await pendingRecord(run.next.page)) === null, { timeoutMs: 90000, what: 'the record to clear' });
     assert.equal(await run.next.page.evaluate(() => globalThis.quorvaneShell.window.isVisible()), false);
+  });
+
+  test('a server that never answers and a download that stalls end in their errors, and the next check and update work', async () => {
+    const install = installOlder(updates.pair);
+    updates.serve(OLD);
+    const app = await startApp({ sandbox: install.sandbox, binary: install.launcher, env: install.env });
+    const run = { app, next: null };
+    running.push(run);
+    const { page } = app;
+    const title = (text, timeoutMs = 60000) => until(page,
+      (t) => document.querySelector('.view-updates .up-title')?.textContent === t, text, `"${text}"`, timeoutMs);
+    const subtitle = () => page.evaluate(() => document.querySelector('.view-updates .up-subtitle')?.textContent ?? null);
+    await serverSettled(updates.server);
+    await app.trayItem.activate();
+    await waitFor(() => page.evaluate(() => globalThis.quorvaneShell.window.isVisible()), { what: 'the window' });
+    await showView(page, 'updates', '.view-updates');
+    await title('You’re up to date');
+
+    // The update server takes the connection and never says a word.
+    await updates.whileServerDown(async () => {
+      const silent = await startSilentListener(updates.pair.port);
+      try {
+        await press(page, '.view-updates .up-actions', 'Check again');
+        await title('Checking for updates…');
+        await title('Couldn’t check for updates', 45000);
+        assert.equal(await subtitle(), 'manifest request failed: no connection to the update server within 15 s');
+      } finally {
+        await silent.stop();
+      }
+    });
+
+    // Back, offering the newer release from a server that stalls after 64 KiB.
+    const manifest = structuredClone(updates.pair.releases[NEW].manifest);
+    manifest.platforms['linux-x86_64'].url = updates.server.url('/update/stalled.run');
+    updates.serveManifest(manifest);
+    await press(page, '.view-updates .up-actions', 'Try again');
+    await title(`Update available — v${NEW}`);
+    await recordToasts(page);
+    await press(page, '.view-updates .up-actions', 'Update now');
+    const failed = await toastMatching(page, /^Update failed:/, { timeoutMs: 60000 });
+    assert.match(failed, /^Update failed: update download stalled: less than 1024 bytes a second for 30 s$/);
+    assert.ok(stalled.connections() >= 1, 'the download reached the stalling server');
+    assert.equal(await pendingRecord(page), null, 'no record for an update that never came');
+    assert.equal(app.host.child.exitCode, null);
+
+    // The one-update turn was given back: the honest release, seen by the
+    // view's next check, installs.
+    updates.serve(NEW);
+    const manifestReads = () => updates.server.requests().filter((r) => r === '/update/latest.json').length;
+    const readsBefore = manifestReads();
+    await showView(page, 'status', '.view-status');
+    await showView(page, 'updates', '.view-updates');
+    await waitFor(() => manifestReads() > readsBefore, { what: "the view's check to ask the updater" });
+    await title(`Update available — v${NEW}`);
+    await press(page, '.view-updates .up-actions', 'Update now');
+    assert.deepEqual(await exitOf(app), { code: 0, signal: null });
+    // The installer is done once the new version answers.
+    run.next = await pageOfNextProcess(app.debugPort);
+    assert.equal(await run.next.page.evaluate(() => globalThis.quorvaneShell.app.getVersion()), NEW);
   });
 });

@@ -25,25 +25,37 @@ export const updateRunUnavailable = () => httpsServerUnavailable() || releaseToo
 
 /**
  * The release pair and the server for it. `serve(version)` offers that
- * release (its installer and manifest). Downloads are slowed to `limitRate`
- * (256 KiB/s by default), so an installer of about half a megabyte arrives
- * in a couple of seconds of progress events.
+ * release (its installer and manifest); `serveManifest(manifest)` serves
+ * that manifest as it is. Downloads are slowed to `limitRate` (256 KiB/s by
+ * default), so an installer of about half a megabyte arrives in a couple of
+ * seconds of progress events. `proxied` as startHttpsServer takes it.
  */
-export async function startUpdateServer({ limitRate = '256k' } = {}) {
+export async function startUpdateServer({ limitRate = '256k', proxied = {} } = {}) {
   const pair = await releasePair();
   const www = fs.mkdtempSync(path.join(fs.realpathSync('/tmp'), 'qz-e2e-www-'));
   fs.mkdirSync(path.join(www, 'update'));
-  const server = await startHttpsServer({ port: pair.port, root: www, limitRate });
+  const server = await startHttpsServer({ port: pair.port, root: www, limitRate, proxied });
+  const serveManifest = (manifest) => fs.writeFileSync(path.join(www, 'update', 'latest.json'), JSON.stringify(manifest));
   return {
     pair,
     server,
     serve(version) {
       const release = pair.releases[version];
       fs.copyFileSync(release.installer, path.join(www, 'update', path.basename(release.installer)));
-      fs.writeFileSync(path.join(www, 'update', 'latest.json'), JSON.stringify(release.manifest));
+      serveManifest(release.manifest);
+    },
+    serveManifest,
+    /** Stops the server, runs `during` (with the port free) and starts the server again. */
+    async whileServerDown(during) {
+      await this.server.stop();
+      try {
+        await during();
+      } finally {
+        this.server = await startHttpsServer({ port: pair.port, root: www, limitRate, proxied });
+      }
     },
     async stop() {
-      await server.stop();
+      await this.server.stop();
       fs.rmSync(www, { recursive: true, force: true });
     },
   };

@@ -17,7 +17,7 @@ import {
 } from './support/host-app.js';
 import { makeKeyPair, releaseToolsMissing, runInstaller, sign } from './support/release.js';
 import { NEW, OLD, releasePair } from './support/release-pair.js';
-import { exitOf, serverSettled } from './update-run.js';
+import { PENDING_UPDATE_KEY, exitOf, serverSettled } from './update-run.js';
 import { startWindowManager } from './support/window-manager.js';
 
 const skip = httpsServerUnavailable() || releaseToolsMissing();
@@ -183,6 +183,45 @@ describe('updating an installed release', { skip: skip || false }, () => {
       assert.equal(app.host.child.exitCode, null, `${c.what}: the running copy keeps running`);
       assert.equal(await app.page.evaluate(() => globalThis.quorvaneShell.app.getVersion()), OLD);
     }
+  });
+
+  test('a genuine older release offered as the newer one is refused, and the next boot does not try it again', async () => {
+    const before = installedState();
+    const installerReads = () => server.requests().filter((r) => r === `/update/${path.basename(releases[NEW].installer)}`).length;
+    const manifestReads = () => server.requests().filter((r) => r === '/update/latest.json').length;
+    // The manifest says NEW; its address serves the older release with its own, genuine signature.
+    serve({ installerBytes: fs.readFileSync(releases[OLD].installer), signature: releases[OLD].signature });
+    const downloadsBefore = installerReads();
+    const result = await updateFromPage(app.page);
+    assert.equal(result.offered?.version, NEW);
+    assert.equal(result.error, `update signature is for version ${OLD}, not the offered ${NEW}`);
+    assert.equal(installerReads(), downloadsBefore + 1);
+    assert.deepEqual(installedState(), before, 'installed files unchanged');
+    assert.deepEqual(leftDownloads(), [], 'the download is deleted');
+    assert.equal(app.host.child.exitCode, null, 'the running copy keeps running');
+
+    // A copy whose last process installed "NEW" and came back as OLD (the
+    // record says so) boots while the server still offers NEW: its silent
+    // update leaves that version alone instead of fetching it again.
+    await app.page.evaluate(([key, version]) => localStorage.setItem(key, version), [PENDING_UPDATE_KEY, NEW]);
+    const readsBefore = manifestReads();
+    await app.page.goto('quorvane://localhost/index.html');
+    await waitFor(() => manifestReads() > readsBefore, { what: "the boot's update checks" });
+    await serverSettled(server);
+    assert.equal(installerReads(), downloadsBefore + 1, 'no second download');
+    assert.equal(app.host.child.exitCode, null);
+    assert.equal(await app.page.evaluate((key) => localStorage.getItem(key), PENDING_UPDATE_KEY), NEW,
+      'the record stays for the verification');
+  });
+
+  test('a manifest over 1 MiB is refused before anyone parses it', async () => {
+    const manifest = { ...releases[NEW].manifest, notes: 'n'.repeat(2 * 1024 * 1024) };
+    fs.writeFileSync(path.join(www, 'update', 'latest.json'), JSON.stringify(manifest));
+    const tooLarge = 'manifest read failed: the manifest is larger than 1048576 bytes';
+    const checked = await app.page.evaluate(() => globalThis.quorvaneShell.updater.check().then(
+      (update) => ({ update }), (error) => ({ error: String(error) })));
+    assert.deepEqual(checked, { error: tooLarge });
+    assert.deepEqual(await invokeFromPage(app.page, 'fetch_latest_manifest', {}), { ok: false, error: tooLarge });
   });
 
   test('the signed newer release installs over the running copy, which exits with 0, and starts', async () => {

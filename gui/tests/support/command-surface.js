@@ -1,6 +1,6 @@
 // The host's command surface as the C++ build's `command-surface` tool prints
-// it (the command table and the compiled-in configuration), and its rendering
-// in docs/page-api.md. To refresh the document after changing the table or
+// it (the command table, the shell call table and the compiled-in
+// configuration), and its rendering in docs/page-api.md. To refresh the document after changing the table or
 // the configuration:
 //   node gui/tests/support/command-surface.js --write-docs
 import { spawnSync } from 'node:child_process';
@@ -28,6 +28,7 @@ export function renderSurface(surface) {
   const args = (command) => (command.args.length === 0
     ? '—'
     : command.args.map((a) => `\`${a.key}\`: ${a.type}${a.required ? '' : ' (optional)'}`).join(', '));
+  const shellCallNote = 'Arguments of shell calls are read leniently: a missing or mistyped key reads as empty.';
   const { config } = surface;
   return [
     SURFACE_BEGIN,
@@ -36,9 +37,14 @@ export function renderSurface(surface) {
     '|---|---|---|---|',
     ...surface.commands.map((c) => `| \`${c.name}\` | ${args(c)} | ${runs[c.runs]} | ${c.handledBy} |`),
     '',
-    `Shell calls granted to the page of the \`${config.permissions.windows.join('`, `')}\` window:`,
+    `Shell calls granted to the page of the \`${config.permissions.windows.join('`, `')}\` window (every other`,
+    'shell call is refused with "Command {name} not allowed by ACL"):',
     '',
-    ...config.permissions.granted.map((name) => `- \`${name}\``),
+    '| Shell call | Arguments | Runs on |',
+    '|---|---|---|',
+    ...surface.shellCalls.map((c) => `| \`${c.name}\` | ${args(c)} | ${runs[c.runs]} |`),
+    '',
+    shellCallNote,
     '',
     `Content security policy of every document served from \`${config.page.origin}\`:`,
     '',

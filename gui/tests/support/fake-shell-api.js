@@ -23,7 +23,7 @@
  * - `events`: false removes the event facility.
  * - `appVersion`: the version text (default "0.2.69"); null leaves out the
  *   app facility's getVersion.
- * - `appName`, `appIdentifier`, `window` ({ visible, focused, minimized }).
+ * - `window` ({ visible, focused, minimized }).
  * - `updater`: the updater facility (absent by default). An object with a
  *   `check` function is installed as it is. Any other object is the script of
  *   a fake updater of the shell's shape (see the fake updater below): { offer:
@@ -41,8 +41,8 @@
  * drives and inspects it.
  */
 export function createFakeShellApi(options = {}) {
-  // The host's command table and the compiled-in configuration's grants for
-  // the main window, as the host has them: gui/tests/unit/host-contract.test.js
+  // The host's command table and its shell call table (the main window's
+  // grants), as the host has them: gui/tests/unit/host-contract.test.js
   // compares both lists with the built host.
   const HOST_COMMANDS = [
     'run_daemon', 'run_pair', 'start_capture', 'stop_capture', 'read_status', 'read_config',
@@ -51,12 +51,11 @@ export function createFakeShellApi(options = {}) {
     'hide_window', 'set_tray_attention', 'uninstall_zevovevor', 'open_url', 'fetch_latest_manifest',
   ];
   const MAIN_WINDOW_GRANTS = [
-    'app|version', 'app|name', 'app|identifier', 'app|shell_version',
-    'event|listen', 'event|unlisten', 'event|emit',
-    'window|title', 'window|is_visible', 'window|is_focused', 'window|is_minimized', 'window|is_maximized',
-    'window|inner_size', 'window|outer_size', 'window|scale_factor',
+    'app|version',
+    'event|listen', 'event|unlisten',
+    'window|is_visible', 'window|is_focused', 'window|is_minimized',
     'notification|is_permission_granted', 'notification|request_permission', 'notification|notify',
-    'updater|check', 'updater|download', 'updater|install', 'updater|download_and_install',
+    'updater|check', 'updater|download_and_install',
   ];
 
   const handlers = Object.assign({}, options.handlers || {});
@@ -87,8 +86,6 @@ export function createFakeShellApi(options = {}) {
   // Shell calls the fake answers itself when no handler is scripted.
   const builtins = {
     'app|version': () => appVersion,
-    'app|name': () => (options.appName === undefined ? 'Quorvane Zevovevor' : options.appName),
-    'app|identifier': () => (options.appIdentifier === undefined ? 'com.quorvane' : options.appIdentifier),
     'window|is_visible': () => windowState.visible,
     'window|is_focused': () => windowState.focused,
     'window|is_minimized': () => windowState.minimized,
@@ -96,10 +93,6 @@ export function createFakeShellApi(options = {}) {
     'event|unlisten': (args) => {
       const byId = listeners.get(args.event);
       if (byId) byId.delete(args.id);
-      return null;
-    },
-    'event|emit': (args) => {
-      deliver(args.event, args.payload);
       return null;
     },
     'notification|is_permission_granted': () => notificationOptions.granted,
@@ -181,10 +174,7 @@ export function createFakeShellApi(options = {}) {
     core: {
       invoke: (command, args = {}) => invoke(command, args),
     },
-    app: {
-      getName: () => invoke('app|name'),
-      getIdentifier: () => invoke('app|identifier'),
-    },
+    app: {},
     window: {
       isVisible: () => invoke('window|is_visible'),
       isFocused: () => invoke('window|is_focused'),
@@ -196,7 +186,6 @@ export function createFakeShellApi(options = {}) {
     shell.event = {
       listen,
       unlisten: (event, id) => invoke('event|unlisten', { event, id }).then(() => undefined),
-      emit: (event, payload) => invoke('event|emit', { event, payload }).then(() => undefined),
     };
   }
   if (notificationOptions) {
@@ -303,7 +292,7 @@ export function createFakeShellApi(options = {}) {
     updaterScript,
     /** The host commands the fake knows, in the command table's order. */
     hostCommands: HOST_COMMANDS.slice(),
-    /** The shell calls this fake grants. */
+    /** The shell calls this fake grants (by default the host's shell call table). */
     grantedCalls: Array.from(granted),
     /** Changes the desktop's notification permission. */
     setNotificationPermission: (isGranted) => {

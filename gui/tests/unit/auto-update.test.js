@@ -88,6 +88,24 @@ describe('the silent update', () => {
     });
   }
 
+  test('the version the last process installed but did not come back as is never installed again silently', async () => {
+    const tried = () => memoryStorage({ items: { [PENDING_UPDATE_KEY]: '0.2.70' } });
+    const again = setup({ updater: { offer: { version: ' 0.2.70 ' } }, storage: tried() });
+    again.auto.installAutoUpdateHook();
+    await again.run(1000);
+    again.clock.advance(AUTO_UPDATE_INTERVAL_MS);
+    await again.run(1000);
+    assert.equal(again.count('updater|check'), 2, 'the checks go on');
+    assert.equal(again.count('updater|download_and_install'), 0);
+    assert.equal(again.count('stop_capture'), 0);
+    assert.equal(again.storage.map.get(PENDING_UPDATE_KEY), '0.2.70', 'the record stays for the verification');
+
+    const newer = setup({ updater: { offer: { version: '0.2.71' } }, storage: tried() });
+    await Promise.all([newer.auto.maybeAutoUpdate(), newer.run(1000)]);
+    assert.equal(newer.count('updater|download_and_install'), 1, 'a newer release still installs');
+    assert.equal(newer.storage.map.get(PENDING_UPDATE_KEY), '0.2.71');
+  });
+
   test('a download that fails halfway: swallowed, no record, capture left running', async () => {
     const s = setup({ updater: { offer: { version: '0.2.70' }, chunks: [100, 200], failAfterChunks: 1 } });
     await Promise.all([s.auto.maybeAutoUpdate(), s.run(2000)]);

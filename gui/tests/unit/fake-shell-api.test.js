@@ -62,11 +62,9 @@ describe('fake shell API', () => {
   test('app and window helpers go through their shell calls', async () => {
     const fake = createFakeShellApi({ window: { visible: true } });
     assert.equal(await fake.shell.app.getVersion(), '0.2.69');
-    assert.equal(await fake.shell.app.getName(), 'Quorvane Zevovevor');
-    assert.equal(await fake.shell.app.getIdentifier(), 'com.quorvane');
     assert.equal(await fake.shell.window.isVisible(), true);
     assert.equal(await fake.shell.window.isFocused(), false);
-    assert.deepEqual(fake.calls.map((call) => call.command), ['app|version', 'app|name', 'app|identifier', 'window|is_visible', 'window|is_focused']);
+    assert.deepEqual(fake.calls.map((call) => call.command), ['app|version', 'window|is_visible', 'window|is_focused']);
     assert.equal(createFakeShellApi({ appVersion: null }).shell.app.getVersion, undefined);
   });
 
@@ -75,7 +73,7 @@ describe('fake shell API', () => {
     const seen = [];
     const unlisten = await fake.shell.event.listen('pair://line', (event) => seen.push(event));
     assert.equal(fake.emit('pair://line', 'one'), 1);
-    await fake.shell.event.emit('pair://line', 'two');
+    assert.equal(fake.emit('pair://line', 'two'), 1);
     assert.equal(fake.emit('pair://done'), 0);
     assert.equal(await unlisten(), undefined);
     assert.equal(fake.emit('pair://line', 'three'), 0);

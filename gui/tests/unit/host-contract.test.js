@@ -19,20 +19,42 @@ import {
 const API_DOC = path.join(REPO_ROOT, 'docs', 'page-api.md');
 
 describe('the page tests and docs against the built host', { skip: buildSkipReason() }, () => {
-  test('the fake shell knows exactly the host\'s twenty commands and grants what the configuration grants', () => {
+  test('the fake shell knows exactly the host\'s twenty commands and grants exactly its shell call table', () => {
     const surface = hostSurface();
     const fake = createFakeShellApi();
     assert.deepEqual(fake.hostCommands, surface.commands.map((c) => c.name));
-    assert.deepEqual([...fake.grantedCalls].sort(), [...surface.config.permissions.granted].sort());
+    assert.deepEqual(fake.grantedCalls, surface.shellCalls.map((c) => c.name));
     assert.deepEqual(surface.config.permissions.windows, ['main']);
   });
 
-  test('the fake answers the identity the host is built with', async () => {
-    const { config } = hostSurface();
-    const { shell } = createFakeShellApi();
+  test('every shell call the fake\'s API makes is granted by the host, and the fake answers the build\'s version', async () => {
+    const { config, shellCalls } = hostSurface();
+    const granted = new Set(shellCalls.map((c) => c.name));
+    const fake = createFakeShellApi({
+      updater: { offer: { version: '9.9.9' }, chunks: [1], chunkMs: 0 },
+      handlers: { 'event|unlisten': () => null },
+    });
+    const { shell } = fake;
     assert.equal(await shell.app.getVersion(), config.version);
-    assert.equal(await shell.app.getName(), config.productName);
-    assert.equal(await shell.app.getIdentifier(), config.identifier);
+    const unlisten = await shell.event.listen('pair://line', () => {});
+    await unlisten();
+    await shell.window.isVisible();
+    await shell.window.isFocused();
+    await shell.window.isMinimized();
+    await shell.notification.isPermissionGranted();
+    await shell.notification.requestPermission();
+    await shell.notification.sendNotification({ title: 't', body: 'b' });
+    const update = await shell.updater.check();
+    await update.downloadAndInstall(() => {});
+    const made = [...new Set(fake.calls.map((call) => call.command))];
+    assert.deepEqual(made.filter((name) => !granted.has(name)), []);
+    assert.deepEqual([...granted].filter((name) => !made.includes(name)), [], 'a granted call the page API cannot make');
+  });
+
+  test('the injected page API makes exactly the granted shell calls', () => {
+    const source = readFileSync(path.join(REPO_ROOT, 'gui', 'host', 'src', 'shell', 'page-api.js'), 'utf8');
+    const made = [...new Set([...source.matchAll(/'([a-z_]+\|[a-z_]+)'/g)].map((m) => m[1]))].sort();
+    assert.deepEqual(made, hostSurface().shellCalls.map((c) => c.name).sort());
   });
 
   test('docs/page-api.md carries the command surface as the host defines it', () => {

@@ -175,7 +175,7 @@ describe('bridge: runPair', () => {
   });
 
   test('a listener that cannot be registered rejects without starting the child', async () => {
-    const granted = ['event|unlisten', 'event|emit'];
+    const granted = ['event|unlisten'];
     const { fake, clock, bridge } = setup({ granted, handlers: { run_pair: () => null } });
     await assert.rejects(bridge.runPair(() => {}), (error) => error === 'Command event|listen not allowed by ACL');
     assert.equal(fake.callsTo('run_pair').length, 0);

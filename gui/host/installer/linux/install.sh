@@ -48,7 +48,22 @@ if [ -n "$wait_pid" ]; then
   done
 fi
 
-mkdir -p "$lib_dir" "$bin_dir" "$data_home/applications" "$data_home/quorvane"
+# Folders this installation makes, recorded so that the uninstaller removes
+# them again once they are empty (and none that were there before).
+created_folders=
+make_folder() {
+  missing=
+  dir=$1
+  while [ ! -d "$dir" ]; do
+    missing="$dir
+$missing"
+    dir=$(dirname "$dir")
+  done
+  mkdir -p "$1"
+  created_folders="$created_folders$missing"
+}
+
+for folder in "$lib_dir" "$bin_dir" "$data_home/applications" "$data_home/quorvane"; do make_folder "$folder"; done
 
 # The new program goes in beside the old one and takes its place with two
 # renames, so there is never a half-copied installation under the name.
@@ -70,7 +85,7 @@ for icon in icons/*; do
   name=${icon#icons/}
   size=${name%%.*}                     # "32x32.png" -> 32x32, "scalable.svg" -> scalable
   ext=${name##*.}
-  mkdir -p "$data_home/icons/hicolor/$size/apps"
+  make_folder "$data_home/icons/hicolor/$size/apps"
   cp "$icon" "$data_home/icons/hicolor/$size/apps/$id.$ext"
   written="$written
 $data_home/icons/hicolor/$size/apps/$id.$ext"
@@ -87,8 +102,13 @@ mv "$data_home/quorvane/uninstall.json.tmp" "$data_home/quorvane/uninstall.json"
 written="$written
 $data_home/quorvane/uninstall.json"
 
-# What the uninstaller removes besides the program folder.
+# What the uninstaller removes besides the program folder. An update keeps
+# the folders the first installation made (they exist by now).
 printf '%s\n' "$written" >"$install_dir/installed-files"
+{
+  if [ -f "$retired/previous/installed-folders" ]; then cat "$retired/previous/installed-folders"; fi
+  printf '%s' "$created_folders"
+} | LC_ALL=C sort -u >"$install_dir/installed-folders"
 
 command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database -q "$data_home/applications" 2>/dev/null || true
 

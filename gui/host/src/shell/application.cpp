@@ -57,12 +57,12 @@ int runApplication(int argc, char** argv) {
     if (!loaded.ok()) return fatal(loaded.error());
     const auto config = std::make_shared<const core::ShellConfig>(std::move(loaded.value()));
 
-    // Before the application object exists: engine flags and the page scheme.
-    keepHiddenPageTimersOnTime();
+    // Before the application object exists: engine switches and the page scheme.
+    EngineSwitches engineSwitches(argc, argv);
     registerPageScheme(*config);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-    QApplication app(argc, argv);
+    QApplication app(engineSwitches.argc(), engineSwitches.argv());
     app.setApplicationName(QString::fromStdString(config->productName));
     app.setApplicationVersion(QString::fromStdString(config->version));
     app.setDesktopFileName(QString::fromStdString(config->identifier));
@@ -116,13 +116,20 @@ int runApplication(int argc, char** argv) {
         for (const auto& fault : faults) text += " " + fault + ";";
         return fatal(text);
     }
-    ShellCalls shellCalls(*config, &window, &notifications, &channel);
+    ShellCalls shellCalls(*config, &window, &notifications);
     // The updater leaves as the tray's Quit does once its installer runs.
     auto fullQuitRoutine = std::make_shared<std::function<void()>>();
     registerUpdaterFacility(shellCalls, *config, channel.eventSender(), [fullQuitRoutine] {
         if (*fullQuitRoutine) (*fullQuitRoutine)();
     });
     router.setShellCalls(&shellCalls);
+    // The same for the shell calls: the page is granted exactly what the
+    // shell answers.
+    if (const auto faults = shellCalls.registrationFaults(); !faults.empty() && core::isDevBuild()) {
+        std::string text = "the shell calls do not match the shell call table:";
+        for (const auto& fault : faults) text += " " + fault + ";";
+        return fatal(text);
+    }
 
     // 3. The window, hidden and unfocused, loading the page.
     window.setWindowTitle(QString::fromStdString(config->window.title));

@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QVariantMap>
 
@@ -30,18 +32,32 @@ bool DesktopNotifications::permissionGranted() const {
     return activatable.isValid() && activatable.value().contains(kService);
 }
 
-core::Outcome<unsigned> DesktopNotifications::notify(const QString& title, const QString& body) {
+void DesktopNotifications::notify(const QString& title, const QString& body, Sent done) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // The "default" action is what a click on the notification's body invokes.
     const QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
     call << appName_ << uint(0) << QString() << title << body << actions << QVariantMap() << int(-1);
-    const QDBusReply<uint> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    if (!reply.isValid()) return core::Outcome<unsigned>::failure(reply.error().message().toStdString());
+    // Sent and answered later: a service that is slow or never answers must
+    // not hold the tray and the window (the bus ends the wait after the
+    // time-out with a "no reply" error).
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kReplyTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusPendingReply<uint> reply = *w;
+        if (reply.isError()) {
+            done(core::Outcome<unsigned>::failure(reply.error().message().toStdString()));
+            return;
+        }
+        remember(reply.value());
+        done(core::Outcome<unsigned>::success(reply.value()));
+    });
+}
+
+void DesktopNotifications::remember(uint id) {
     // Some servers report the close before the click, so ids are kept (a
     // bounded number of them) rather than dropped when closed.
     if (ours_.size() >= 256) ours_.erase(ours_.begin());
-    ours_.insert(reply.value());
-    return core::Outcome<unsigned>::success(reply.value());
+    ours_.insert(id);
 }
 
 void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {

@@ -22,13 +22,22 @@ public:
     // service is running on the session bus or can be started there.
     bool permissionGranted() const;
 
-    // Posts one notification; fails with the service's error text.
-    core::Outcome<unsigned> notify(const QString& title, const QString& body);
+    // Posts one notification without waiting for the service: `done` runs
+    // later on this object's thread with the notification's id, or with the
+    // service's error text (also when it has not answered within
+    // kReplyTimeoutMs). The UI thread is never held while a service is slow
+    // or hung.
+    using Sent = std::function<void(core::Outcome<unsigned>)>;
+    void notify(const QString& title, const QString& body, Sent done);
+
+    static constexpr int kReplyTimeoutMs = 5000;
 
 private slots:
     void onActionInvoked(uint id, const QString& actionKey);
 
 private:
+    void remember(uint id);
+
     QString appName_;
     std::function<void()> onClicked_;
     std::set<uint> ours_;

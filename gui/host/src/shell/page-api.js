@@ -120,8 +120,8 @@ if (!globalThis.quorvaneShell) {
     });
   };
 
-  // Runs an updater call that downloads, with `onEvent` (optional) receiving
-  // its Started / Progress / Finished events.
+  // Runs the updater's download and install, with `onEvent` (optional)
+  // receiving its Started / Progress / Finished events.
   const withDownloadEvents = (command, version, onEvent) => {
     if (typeof onEvent !== 'function') return send(command, { version }).then(() => undefined);
     const id = nextDownloadId++;
@@ -137,8 +137,6 @@ if (!globalThis.quorvaneShell) {
     body: offer.body,
     notes: offer.notes,
     date: offer.date,
-    download: (onEvent) => withDownloadEvents('updater|download', offer.version, onEvent),
-    install: () => send('updater|install', { version: offer.version }).then(() => undefined),
     downloadAndInstall: (onEvent) => withDownloadEvents('updater|download_and_install', offer.version, onEvent),
   });
 
@@ -147,12 +145,9 @@ if (!globalThis.quorvaneShell) {
     event: {
       listen,
       unlisten,
-      emit: (event, payload) => send('event|emit', { event, payload: payload === undefined ? null : payload }).then(() => undefined),
     },
     app: {
       getVersion: () => send('app|version'),
-      getName: () => send('app|name'),
-      getIdentifier: () => send('app|identifier'),
     },
     window: {
       isVisible: () => send('window|is_visible'),

@@ -5,6 +5,8 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 namespace qz::shell {
 namespace {
@@ -43,7 +45,9 @@ void drawWithoutSoftwareGl() {
     if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")) return;
     const QByteArray renderer = openGlRenderer();
     // No usable OpenGL at all is drawn in software as well.
-    if (renderer.isEmpty() || isSoftwareRasteriser(renderer)) qputenv("QT_QUICK_BACKEND", "software");
+    // Through Qt's own setting, not QT_QUICK_BACKEND: the environment is
+    // what the programs the host starts inherit, and they are not drawn here.
+    if (renderer.isEmpty() || isSoftwareRasteriser(renderer)) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 }  // namespace qz::shell

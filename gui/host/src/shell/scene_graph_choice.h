@@ -11,8 +11,9 @@ namespace qz::shell {
 // a frame; the software renderer copies the frame into the window instead,
 // a tenth of that. The web engine then composites in software too, which it
 // already does on such a GL. A choice made outside (QT_QUICK_BACKEND,
-// QSG_RHI_BACKEND) is kept. Call once, after the application object exists
-// and before the first web view.
+// QSG_RHI_BACKEND) is kept. The choice is Qt's process-wide setting and
+// leaves the environment alone. Call once, after the application object
+// exists and before the first web view.
 void drawWithoutSoftwareGl();
 
 }  // namespace qz::shell

@@ -79,14 +79,6 @@ void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config,
             return CommandResult::success(offerJson(*checked.value(), currentVersion));
         });
     });
-    calls.addAsync("updater|download", [core, emitEvent](const Json& args, const core::Reply& reply) {
-        offThread(reply, [core, emitEvent, args] {
-            return answer(core->download(textArg(args, "version"), eventsTo(emitEvent, eventsId(args))));
-        });
-    });
-    calls.addAsync("updater|install", [core](const Json& args, const core::Reply& reply) {
-        offThread(reply, [core, args] { return answer(core->install(textArg(args, "version"))); });
-    });
     calls.addAsync("updater|download_and_install", [core, emitEvent](const Json& args, const core::Reply& reply) {
         offThread(reply, [core, emitEvent, args] {
             return answer(core->downloadAndInstall(textArg(args, "version"),

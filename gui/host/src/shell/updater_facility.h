@@ -1,8 +1,7 @@
 #pragma once
-// The updater facility as the page sees it: the shell calls updater|check,
-// updater|download, updater|install and updater|download_and_install over
-// the core's updater, each run on a worker thread so the window and the tray
-// never wait on the network. Download events reach the page as
+// The updater facility as the page sees it: the shell calls updater|check and
+// updater|download_and_install over the core's updater, each run on a worker
+// thread so the window and the tray never wait on the network. Download events reach the page as
 // "updater://download" events tagged with the id the page chose.
 
 #include <functional>

@@ -1,8 +1,9 @@
 // Prints the host's command surface as JSON on standard output: the version
 // of this build, the twenty commands of the command table (name, argument
-// keys and types, where each runs, which layer handles it) and what the
-// compiled-in shell configuration gives the page (window, policy, granted
-// shell calls). The page's tests compare their fake shell and the API
+// keys and types, where each runs, which layer handles it), the shell calls
+// of the shell call table (the page's grants: name, argument keys, where each
+// is answered) and what the compiled-in shell configuration gives the page
+// (window, policy, the windows the grants apply to). The page's tests compare their fake shell and the API
 // document with it, so they cannot drift from the host.
 //
 // Usage: command-surface SHELL_CONFIG_JSON
@@ -15,6 +16,7 @@
 
 #include "core/build_info.h"
 #include "core/commands/command_table.h"
+#include "core/commands/shell_call_table.h"
 #include "core/config/shell_config.h"
 
 namespace {
@@ -32,6 +34,18 @@ const char* typeName(ArgType type) {
     return "unknown";
 }
 
+const char* runsName(Runs runs) { return runs == Runs::OwnThread ? "own-thread" : "ui-thread"; }
+
+json shellCallsJson() {
+    json calls = json::array();
+    for (const auto& spec : shellCallTable()) {
+        json args = json::array();
+        for (const auto& arg : spec.args) args.push_back({{"key", arg.key}, {"type", arg.type}, {"required", arg.required}});
+        calls.push_back({{"name", spec.name}, {"args", args}, {"runs", runsName(spec.runs)}});
+    }
+    return calls;
+}
+
 json commandsJson() {
     json commands = json::array();
     for (const auto& spec : commandTable()) {
@@ -41,7 +55,7 @@ json commandsJson() {
         }
         commands.push_back({{"name", spec.name},
                             {"args", args},
-                            {"runs", spec.runs == Runs::OwnThread ? "own-thread" : "ui-thread"},
+                            {"runs", runsName(spec.runs)},
                             {"handledBy", spec.handledBy == HandledBy::Core ? "core" : "shell"}});
     }
     return commands;
@@ -66,13 +80,14 @@ int main(int argc, char** argv) {
     const json out = {
         {"version", kVersion},
         {"commands", commandsJson()},
+        {"shellCalls", shellCallsJson()},
         {"config",
          {{"productName", c.productName},
           {"version", c.version},
           {"identifier", c.identifier},
           {"window", {{"label", c.window.label}, {"title", c.window.title}, {"page", c.window.page}}},
           {"page", {{"origin", c.pageScheme + "://" + c.pageHost}, {"contentSecurityPolicy", c.contentSecurityPolicy}}},
-          {"permissions", {{"windows", c.permittedWindows}, {"granted", c.grantedShellCalls}}}}},
+          {"permissions", {{"windows", c.permittedWindows}}}}},
     };
     std::cout << out.dump(2) << "\n";
     return 0;

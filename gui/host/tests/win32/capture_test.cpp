@@ -35,7 +35,7 @@ protected:
 TEST_F(CaptureWin, SupervisorRunsDetachedAndTaskkillEndsEveryDaemonByImageName) {
     const auto first = qz::core::startCapture(services_);
     ASSERT_TRUE(first.ok) << first.error;
-    const std::string log = readFile(dataFolder() / "start_capture.log");
+    const std::string log = readBytes(dataFolder() / "start_capture.log");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(log, m, std::regex("start_capture: spawned daemon supervise pid=([0-9]+)\n"))) << log;
     const std::uint64_t supervisor = std::stoull(m[1]);
@@ -43,10 +43,10 @@ TEST_F(CaptureWin, SupervisorRunsDetachedAndTaskkillEndsEveryDaemonByImageName) 
     EXPECT_TRUE(processAlive(supervisor));
     // Output and error of the supervisor both land in daemon.log.
     EXPECT_TRUE(eventually([&] {
-        const std::string daemonLog = readFile(dataFolder() / "daemon.log");
+        const std::string daemonLog = readBytes(dataFolder() / "daemon.log");
         return daemonLog.find("supervise pid=" + std::to_string(supervisor) + "\n") != std::string::npos &&
                daemonLog.find("supervise running\n") != std::string::npos;
-    })) << readFile(dataFolder() / "daemon.log");
+    })) << readBytes(dataFolder() / "daemon.log");
 
     // A second daemon of the same image, and a program of another name that
     // only shares a prefix: the stop must end the first two, never the third.
@@ -71,7 +71,7 @@ TEST_F(CaptureWin, AMissingDaemonIsLoggedAndReported) {
     const auto result = qz::core::startCapture(services_);
     ASSERT_FALSE(result.ok);
     EXPECT_EQ(result.error, "failed to start capture: program not found");
-    EXPECT_EQ(readFile(dataFolder() / "start_capture.log"), "start_capture: spawn ERR program not found\n");
+    EXPECT_EQ(readBytes(dataFolder() / "start_capture.log"), "start_capture: spawn ERR program not found\n");
 }
 
 TEST_F(CaptureWin, TheStopReturnsOnlyOnceEveryDaemonItEndedIsGone) {

@@ -59,7 +59,7 @@ protected:
 TEST_F(ConfigWin, FirstWriteCreatesTheFolderAndLeavesNoTemporaryFile) {
     EXPECT_EQ(qz::core::readConfig().value, "");
     ASSERT_TRUE(qz::core::writeConfig("{\"paired\":true}").ok);
-    EXPECT_EQ(readFile(data() / "config.json"), "{\"paired\":true}");
+    EXPECT_EQ(readBytes(data() / "config.json"), "{\"paired\":true}");
     EXPECT_FALSE(fs::exists(data() / "config.json.tmp"));
     EXPECT_EQ(qz::core::readConfig().value, "{\"paired\":true}");
 }
@@ -104,7 +104,7 @@ TEST_F(ConfigWin, ReplacesAFileAnotherProgramIsReading) {
     const auto written = qz::core::writeConfig("new");
     closer.join();
     ASSERT_TRUE(written.ok) << written.error;
-    EXPECT_EQ(readFile(data() / "config.json"), "new");
+    EXPECT_EQ(readBytes(data() / "config.json"), "new");
 
     // A reader that never lets go: replaced at once where the system renames
     // with POSIX semantics (Windows 10 on NTFS); elsewhere (Wine) the write
@@ -115,10 +115,10 @@ TEST_F(ConfigWin, ReplacesAFileAnotherProgramIsReading) {
     const auto blocked = qz::core::writeConfig("newer");
     CloseHandle(held);
     if (blocked.ok) {
-        EXPECT_EQ(readFile(data() / "config.json"), "newer");
+        EXPECT_EQ(readBytes(data() / "config.json"), "newer");
     } else {
         EXPECT_NE(blocked.error.find("(os error 5)"), std::string::npos) << blocked.error;
-        EXPECT_EQ(readFile(data() / "config.json"), "new");
+        EXPECT_EQ(readBytes(data() / "config.json"), "new");
     }
 }
 
@@ -130,7 +130,7 @@ TEST_F(ConfigWin, FailuresLeaveConfigJsonAsItWas) {
     const auto blocked = qz::core::writeConfig("{\"lost\":1}");
     ASSERT_FALSE(blocked.ok);
     EXPECT_NE(blocked.error.find("(os error 5)"), std::string::npos) << blocked.error;
-    EXPECT_EQ(readFile(data() / "config.json"), "{\"keep\":1}");
+    EXPECT_EQ(readBytes(data() / "config.json"), "{\"keep\":1}");
     fs::remove(data() / "config.json.tmp");
 }
 
@@ -147,12 +147,12 @@ TEST(ConfigWinLocation, ADataFolderWhereNothingCanBeWrittenFailsWithTheSystemsTe
 TEST(ConfigWinLocation, ADataFolderThatCannotBeCreatedFailsWithTheSystemsText) {
     ScratchFolder scratch;
     // Where the data folder should be, a file of that name stands.
-    writeFile(scratch / "Quorvane", "not a folder");
+    writeBytes(scratch / "Quorvane", "not a folder");
     EnvOverride env(L"APPDATA", scratch.path().wstring());
     const auto result = qz::core::writeConfig("{}");
     ASSERT_FALSE(result.ok);
     EXPECT_NE(result.error.find("(os error "), std::string::npos) << result.error;
-    EXPECT_EQ(readFile(scratch / "Quorvane"), "not a folder");
+    EXPECT_EQ(readBytes(scratch / "Quorvane"), "not a folder");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(DesktopWin, TheReportLandsInTheUsersDesktopFolder) {
     ASSERT_TRUE(second.ok) << second.error;
     EXPECT_EQ(first.value, text(file));
     EXPECT_EQ(second.value, first.value);
-    EXPECT_EQ(readFile(file), "second report");
+    EXPECT_EQ(readBytes(file), "second report");
     fs::remove(file);
 
     const auto escape = qz::core::saveDiagnosticsToDesktop("..\\escaped.txt", "x");

@@ -1,9 +1,10 @@
 // The NSIS installer, installed, updated and uninstalled for real (under
 // Wine here): the per-user install folder, the HKCU uninstall entry in the
 // form the verified uninstall accepts, the program's own verified uninstall
-// ending in the installer's uninstaller, and an update over a running copy
-// that starts the program again, waiting for the program that started it to
-// leave by itself when it names it with /WAITPID.
+// ending in the installer's uninstaller, an update over a running copy that
+// starts the program again, waiting for the program that started it to leave
+// by itself when it names it with /WAITPID, and an uninstall that leaves none
+// of the program's web engine folders.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,13 @@ fs::path installFolder() {
     wchar_t local[MAX_PATH] = {};
     GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH);
     return fs::path(local) / "Programs" / "Quorvane Zevovevor";
+}
+
+// A folder the session names in an environment variable (APPDATA, LOCALAPPDATA).
+fs::path folderOf(const wchar_t* variable) {
+    wchar_t folder[MAX_PATH] = {};
+    GetEnvironmentVariableW(variable, folder, MAX_PATH);
+    return fs::path(folder);
 }
 
 // Runs a program to its end; answers its exit code (-1 when it did not start).
@@ -165,7 +173,7 @@ TEST_F(InstallerWin, SilentInstallRegistersWhatTheVerifiedUninstallAcceptsAndTha
         EnvOverride data(L"APPDATA", appdata.wstring());
         EXPECT_EQ(run(program, {"--gtest_filter=InstalledCopy.*", "--gtest_brief=1"}), 0);
     }
-    EXPECT_EQ(readFile(appdata / "Quorvane" / "purged.txt"), "purged\n");
+    EXPECT_EQ(readBytes(appdata / "Quorvane" / "purged.txt"), "purged\n");
     EXPECT_TRUE(eventually([&] { return uninstalled(); }, std::chrono::seconds(60)));
     EXPECT_FALSE(fs::exists(dir));
 }
@@ -176,7 +184,7 @@ TEST_F(InstallerWin, UpdateInstallsOverARunningCopyAndStartsItAgain) {
     const fs::path program = dir / "quorvane-zevovevor.exe";
     // An older copy, running, with capture running, and a file of the member's.
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"DisplayVersion", REG_SZ, L"0.0.1", 12), ERROR_SUCCESS);
-    writeFile(dir / "member-notes.txt", "mine");
+    writeBytes(dir / "member-notes.txt", "mine");
     const auto running = startDetached(program, {"--qz-hold"});
     const auto capture = startDetached(dir / "daemon" / "quorvane-daemon.exe", {"supervise"});
     started_ = {running, capture};
@@ -191,13 +199,13 @@ TEST_F(InstallerWin, UpdateInstallsOverARunningCopyAndStartsItAgain) {
     EXPECT_FALSE(processAlive(capture));
     EXPECT_EQ(entryValue(HKEY_CURRENT_USER, L"DisplayVersion").value_or(RegValue{}).text, QZ_PROJECT_VERSION);
     // Started again from the install folder, without arguments.
-    EXPECT_TRUE(eventually([&] { return readFile(record) == "started " + text(program) + "\n"; }))
-        << readFile(record);
+    EXPECT_TRUE(eventually([&] { return readBytes(record) == "started " + text(program) + "\n"; }))
+        << readBytes(record);
 
     // Silent uninstall: what was installed goes, the member's file stays.
     EXPECT_EQ(run(dir / "uninstall.exe", {"/S"}), 0);
     EXPECT_TRUE(eventually([&] { return uninstalled(); }, std::chrono::seconds(60)));
-    EXPECT_EQ(readFile(dir / "member-notes.txt"), "mine");
+    EXPECT_EQ(readBytes(dir / "member-notes.txt"), "mine");
 }
 
 TEST_F(InstallerWin, UpdateWaitsForTheProgramThatStartedItToLeaveByItself) {
@@ -217,9 +225,9 @@ TEST_F(InstallerWin, UpdateWaitsForTheProgramThatStartedItToLeaveByItself) {
     EXPECT_TRUE(status.success()) << "exit code " << status.code;
     EXPECT_FALSE(processAlive(capture));  // daemons are still ended by image name
     const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
-    EXPECT_TRUE(eventually([&] { return readFile(record) == "ended\nstarted " + program + "\n"; }))
-        << readFile(record);
-    EXPECT_FALSE(fs::exists(updateLog())) << readFile(updateLog());
+    EXPECT_TRUE(eventually([&] { return readBytes(record) == "ended\nstarted " + program + "\n"; }))
+        << readBytes(record);
+    EXPECT_FALSE(fs::exists(updateLog())) << readBytes(updateLog());
 }
 
 TEST_F(InstallerWin, UpdateEndsTheProgramByForceOnlyAfterAMinuteAndLogsIt) {
@@ -232,12 +240,12 @@ TEST_F(InstallerWin, UpdateEndsTheProgramByForceOnlyAfterAMinuteAndLogsIt) {
     // Not a speed check: the installer must not give up on the program early.
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::seconds(59));
     EXPECT_FALSE(stuck.wait().success());
-    EXPECT_NE(readFile(updateLog()).find("the running program (process " + std::to_string(stuck.id()) +
+    EXPECT_NE(readBytes(updateLog()).find("the running program (process " + std::to_string(stuck.id()) +
                                          ") did not end within 60 s and was ended by force\r\n"),
               std::string::npos)
-        << readFile(updateLog());
+        << readBytes(updateLog());
     const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
-    EXPECT_TRUE(eventually([&] { return readFile(record) == "started " + program + "\n"; })) << readFile(record);
+    EXPECT_TRUE(eventually([&] { return readBytes(record) == "started " + program + "\n"; })) << readBytes(record);
 }
 
 TEST_F(InstallerWin, UpdateNeitherWaitsForNorEndsAProcessOfAnotherProgram) {
@@ -253,9 +261,9 @@ TEST_F(InstallerWin, UpdateNeitherWaitsForNorEndsAProcessOfAnotherProgram) {
     ASSERT_EQ(run(installer(), {"/S"}), 0);
     ASSERT_EQ(run(installer(), {"/S", "/UPDATE", "/WAITPID=" + std::to_string(bystander)}), 0);
     EXPECT_TRUE(processAlive(bystander));
-    EXPECT_FALSE(fs::exists(updateLog())) << readFile(updateLog());
+    EXPECT_FALSE(fs::exists(updateLog())) << readBytes(updateLog());
     const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
-    EXPECT_TRUE(eventually([&] { return readFile(record) == "started " + program + "\n"; })) << readFile(record);
+    EXPECT_TRUE(eventually([&] { return readBytes(record) == "started " + program + "\n"; })) << readBytes(record);
 }
 
 TEST_F(InstallerWin, AWaitPidThatIsNotAProcessIdIsRefusedAndNothingIsInstalled) {
@@ -270,6 +278,32 @@ TEST_F(InstallerWin, AWaitPidThatIsNotAProcessIdIsRefusedAndNothingIsInstalled) 
         EXPECT_FALSE(fs::exists(installFolder())) << args.back();
         EXPECT_FALSE(entryExists(HKEY_CURRENT_USER)) << args.back();
     }
+}
+
+TEST_F(InstallerWin, UninstallRemovesTheProgramsWebEngineFoldersAndKeepsTheMembersFiles) {
+    ASSERT_EQ(run(installer(), {"/S"}), 0);
+    // What the program's web engine leaves in the folders the toolkit names
+    // after it: the profile, whose local storage holds the pending-update
+    // record, under the roaming application data; the cache under the local one.
+    const fs::path profile = folderOf(L"APPDATA") / "Quorvane Zevovevor";
+    const fs::path local = folderOf(L"LOCALAPPDATA") / "Quorvane Zevovevor";
+    writeBytes(profile / "QtWebEngine" / "main" / "Local Storage" / "leveldb" / "000003.log",
+              "quorvane:pending-update-version:v1");
+    writeBytes(local / "cache" / "QtWebEngine" / "main" / "Cache" / "data_0", "cached");
+    // A file of the member's beside the cache, and the daemon's data folder.
+    writeBytes(local / "kept-by-the-member.txt", "mine");
+    const fs::path daemonFile = folderOf(L"APPDATA") / "Quorvane" / "qz-installer-test.json";
+    writeBytes(daemonFile, "{}");
+
+    EXPECT_EQ(run(installFolder() / "uninstall.exe", {"/S"}), 0);
+    EXPECT_TRUE(eventually([&] { return uninstalled() && !fs::exists(profile); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(fs::exists(local / "cache"));
+    EXPECT_EQ(readBytes(local / "kept-by-the-member.txt"), "mine");
+    EXPECT_EQ(readBytes(daemonFile), "{}");
+
+    std::error_code ec;
+    fs::remove_all(local, ec);
+    fs::remove(daemonFile, ec);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(ProcessLaunch, FailuresReadAsThePageExpects) {
 
     // A file that is not a program: the system's own text and code.
     const fs::path notAProgram = scratch / "quorvane-daemon.exe";
-    writeFile(notAProgram, "just text");
+    writeBytes(notAProgram, "just text");
     LaunchRequest bad;
     bad.program = notAProgram;
     const auto refused = qz::platform::launch(bad);

@@ -94,11 +94,11 @@ TEST_F(UninstallWin, AcceptedValuesStopPurgeStartTheUninstallerWithSAndExit) {
         ASSERT_TRUE(result.ok) << c.value << ": " << result.error;
         EXPECT_TRUE(result.value.is_null());
         EXPECT_TRUE(stopped_);
-        EXPECT_EQ(readFile(appdata_ / "Quorvane" / "purged.txt"), "purged\n");
+        EXPECT_EQ(readBytes(appdata_ / "Quorvane" / "purged.txt"), "purged\n");
         EXPECT_EQ(exitCode_, 0);
         // Started without waiting: it records its arguments when it runs.
-        EXPECT_TRUE(eventually([&] { return readFile(record_) == "[\"/S\"]\n"; })) << c.value << ": "
-                                                                                  << readFile(record_);
+        EXPECT_TRUE(eventually([&] { return readBytes(record_) == "[\"/S\"]\n"; })) << c.value << ": "
+                                                                                  << readBytes(record_);
     }
     // The drive letter and folders in another letter case: the same folder.
     registerText(placeholders("\"{I}\\uninstall.exe\""));

@@ -24,8 +24,8 @@ set(QZ_PORTABLE_CORE_TESTS
 file(GLOB QZ_WIN32_TESTS CONFIGURE_DEPENDS win32/*_test.cpp)
 
 add_executable(qz_windows_tests ${QZ_PORTABLE_CORE_TESTS} ${QZ_WIN32_TESTS} win32/test_main.cpp)
-target_link_libraries(qz_windows_tests PRIVATE qz_core gtest)
-target_include_directories(qz_windows_tests PRIVATE core win32)
+target_link_libraries(qz_windows_tests PRIVATE qz_core qz_test_support gtest)
+target_include_directories(qz_windows_tests PRIVATE win32)
 target_compile_options(qz_windows_tests PRIVATE -Wall -Wextra)
 # The fixture tables shared with the page's tests, read through Wine's Z: drive.
 target_compile_definitions(qz_windows_tests PRIVATE

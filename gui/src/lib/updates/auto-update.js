@@ -8,7 +8,8 @@
 import { isUpdateOffer, shellRelaunch, shellUpdater } from '../host/shell-updater.js';
 import { currentShell } from '../host/shell-api.js';
 import {
-  clearPendingUpdate, pendingUpdateVersion, rememberPendingUpdate, runAutoUpdate, waitForInstalledUpdate,
+  clearPendingUpdate, pendingUpdateVersion, rememberPendingUpdate, runAutoUpdate, validUpdateVersion,
+  waitForInstalledUpdate,
 } from './update-flow.js';
 
 export const AUTO_UPDATE_INTERVAL_MS = 21600000;
@@ -40,6 +41,11 @@ export function createAutoUpdate({
       if (!updater) return;
       const update = await updater.check();
       if (!isUpdateOffer(update)) return;
+      // The previous process installed this very version, yet this process
+      // (offered it, so older) is not it: that install did not start it.
+      // Installing it again silently would only loop, whatever the server
+      // says; a newer version, or the member's own "Update now", still runs.
+      if (inherited !== null && validUpdateVersion(update.version) === inherited) return;
       await runAutoUpdate({
         downloadAndInstall: () => update.downloadAndInstall(),
         stopCapture: bridge.stopCapture,

@@ -135,8 +135,11 @@ export function stopSandboxCapture(sandbox) {
 }
 
 // A whole running app: private bus, tray watcher, notification server, the
-// host, its tray item and its page.
-export async function startApp({ sandbox = makeSandbox(), env = {}, withPage = true, binary = hostBinary } = {}) {
+// host, its tray item and its page. Its stop removes the sandbox unless
+// `keepSandbox` (a test that starts the program again in the same one).
+export async function startApp({
+  sandbox = makeSandbox(), env = {}, withPage = true, binary = hostBinary, keepSandbox = false,
+} = {}) {
   const bus = await startPrivateBus();
   const client = bus.connect();
   const tray = await startTrayWatcher(client);
@@ -156,7 +159,7 @@ export async function startApp({ sandbox = makeSandbox(), env = {}, withPage = t
     }
     stopSandboxCapture(sandbox);
     await bus.stop();
-    fs.rmSync(sandbox.root, { recursive: true, force: true });
+    if (!keepSandbox) fs.rmSync(sandbox.root, { recursive: true, force: true });
   };
   try {
     const service = await Promise.race([

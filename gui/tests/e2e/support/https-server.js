@@ -34,11 +34,17 @@ async function accepts(port) {
 /**
  * Starts nginx on `port`, serving `root`; `limitRate` (nginx's form, such as
  * "256k") caps each response's bytes per second, so a download takes long
- * enough to be watched. Answers { url(pathname), requests() (the paths asked
- * for so far, in order), stop() }.
+ * enough to be watched. `proxied` ({ pathname: port }) hands those paths to
+ * a plain HTTP server on 127.0.0.1 at that port, unbuffered and waited for
+ * as long as it likes (a server that stalls). Answers { url(pathname),
+ * requests() (the paths asked for so far, in order), stop() }.
  */
-export async function startHttpsServer({ port, root, limitRate = null }) {
+export async function startHttpsServer({ port, root, limitRate = null, proxied = {} }) {
   if (limitRate !== null && !/^\d+[km]?$/.test(limitRate)) throw new Error(`not a rate: ${limitRate}`);
+  const proxies = Object.entries(proxied).map(([pathname, backend]) => {
+    if (!/^\/[\w./-]+$/.test(pathname) || !Number.isInteger(backend)) throw new Error(`not a proxied path: ${pathname}`);
+    return `    location = ${pathname} { proxy_pass http://127.0.0.1:${backend}; proxy_buffering off; proxy_read_timeout 600s; }\n`;
+  }).join('');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'qz-https-'));
   openssl(['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '2',
     '-subj', '/CN=Quorvane update test CA', '-keyout', 'ca.key', '-out', 'ca.crt'], dir);
@@ -70,7 +76,7 @@ ${temps}
     ssl_certificate ${path.join(dir, 'server.crt')};
     ssl_certificate_key ${path.join(dir, 'server.key')};
     root ${root};
-${limitRate ? `    limit_rate ${limitRate};\n` : ''}  }
+${limitRate ? `    limit_rate ${limitRate};\n` : ''}${proxies}  }
 }
 `);
   const nginx = spawn('/usr/sbin/nginx', ['-p', `${dir}/`, '-e', path.join(dir, 'error.log'), '-c', path.join(dir, 'nginx.conf')],

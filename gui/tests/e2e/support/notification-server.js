@@ -1,12 +1,15 @@
 // A notification server on the private bus that records what the app posts
 // and can "click" a notification (emit ActionInvoked) like a desktop would.
+// With `answer: false` it records each notification and never answers the
+// call, as a hung desktop service does.
 import dbus from 'dbus-next';
 
 const { Interface } = dbus.interface;
 
 class Notifications extends Interface {
-  constructor() {
+  constructor({ answer = true } = {}) {
     super('org.freedesktop.Notifications');
+    this.answer = answer;
     this.received = [];
     this.nextId = 1;
     this.waiters = [];
@@ -16,7 +19,8 @@ class Notifications extends Interface {
     const id = this.nextId++;
     this.received.push({ id, appName, summary, body, actions, timeout });
     for (const w of this.waiters.splice(0)) w();
-    return id;
+    // A promise that never settles leaves the method call without a reply.
+    return this.answer ? id : new Promise(() => {});
   }
   CloseNotification(id) { this.NotificationClosed(id, 3); }
   GetServerInformation() { return ['test-notifications', 'quorvane-tests', '1.0', '1.2']; }
@@ -37,8 +41,8 @@ Notifications.configureMembers({
   },
 });
 
-export async function startNotificationServer(bus) {
-  const server = new Notifications();
+export async function startNotificationServer(bus, { answer = true } = {}) {
+  const server = new Notifications({ answer });
   await bus.requestName('org.freedesktop.Notifications', 0);
   bus.export('/org/freedesktop/Notifications', server);
   return {

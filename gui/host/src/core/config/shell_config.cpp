@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/commands/shell_call_table.h"
+
 namespace qz::core {
 namespace {
 
@@ -55,9 +57,8 @@ Outcome<ShellConfig> parseShellConfig(std::string_view jsonText) {
         c.pageHost = page.at("host").get<std::string>();
         c.contentSecurityPolicy = page.at("contentSecurityPolicy").get<std::string>();
 
-        const json& perms = section(doc, "permissions", {"windows", "granted"});
+        const json& perms = section(doc, "permissions", {"windows"});
         c.permittedWindows = perms.at("windows").get<std::vector<std::string>>();
-        for (const auto& name : perms.at("granted")) c.grantedShellCalls.insert(name.get<std::string>());
 
         const json& updater = section(doc, "updater", {"endpoints", "pubkey"});
         c.updaterEndpoints = updater.at("endpoints").get<std::vector<std::string>>();
@@ -75,7 +76,7 @@ bool isShellCall(std::string_view name) {
 bool isShellCallGranted(const ShellConfig& config, std::string_view windowLabel, std::string_view name) {
     const auto& windows = config.permittedWindows;
     if (std::find(windows.begin(), windows.end(), windowLabel) == windows.end()) return false;
-    return config.grantedShellCalls.find(name) != config.grantedShellCalls.end();
+    return findShellCall(name) != nullptr;
 }
 
 std::string notAllowedByAcl(std::string_view name) {

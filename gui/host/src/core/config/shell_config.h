@@ -1,12 +1,12 @@
 #pragma once
 // The compiled-in shell configuration (gui/host/shell-config.json.in): the
 // application's identity, its one window, the page's origin and content
-// security policy, the shell calls the page may make and the updater's
+// security policy, the windows whose page may make the shell calls of the
+// shell call table (core/commands/shell_call_table.h) and the updater's
 // settings. Parsed once when the app is built; every key is read here and
 // used from here. The window is always created hidden and unfocused: that is
 // a rule of the shell, not a setting.
 
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +33,7 @@ struct ShellConfig {
     std::string pageScheme;
     std::string pageHost;
     std::string contentSecurityPolicy;  // inserted into every document the page scheme serves
-    std::vector<std::string> permittedWindows;
-    std::set<std::string, std::less<>> grantedShellCalls;
+    std::vector<std::string> permittedWindows;  // the windows whose page gets the shell call table's grants
     std::vector<std::string> updaterEndpoints;
     std::string updaterPubkey;
 };
@@ -47,7 +46,8 @@ Outcome<ShellConfig> parseShellConfig(std::string_view jsonText);
 // no module and are not subject to the permission list.
 bool isShellCall(std::string_view name);
 
-// Whether the page of `windowLabel` may make shell call `name`.
+// Whether the page of `windowLabel` may make shell call `name`: a permitted
+// window, and a call of the shell call table.
 bool isShellCallGranted(const ShellConfig& config, std::string_view windowLabel, std::string_view name);
 
 // The refusal text for a shell call outside the granted sets.

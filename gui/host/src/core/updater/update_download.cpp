@@ -99,11 +99,13 @@ Result downloadUpdate(const std::string& url, const std::filesystem::path& targe
     transfer.onEvent = &onEvent;
     transfer.limits = limits;
     transfer.file = file.get();
+    http::SpeedWatch watch(limits.timeouts);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CURL* h = client.value().get();
     const CURLcode setup = http::applyCommonOptions(h, url, "https", errorBuffer);
     const auto maxBytes = static_cast<curl_off_t>(limits.maxBytes);
-    for (CURLcode rc : {setup, curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, maxBytes),
+    for (CURLcode rc : {setup, http::applyTimeouts(h, limits.timeouts, watch),
+                        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, maxBytes),
                         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L),
                         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader),
                         curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer),
@@ -122,6 +124,10 @@ Result downloadUpdate(const std::string& url, const std::filesystem::path& targe
                                " bytes");
     }
     if (transfer.writeError) return Result::failure("update download could not be written: " + *transfer.writeError);
+    if (const auto timedOut = http::timeoutText(h, rc, limits.timeouts, watch)) {
+        const char* prefix = watch.stalled() ? "update download stalled: " : "update download failed: ";
+        return Result::failure(prefix + *timedOut);
+    }
     if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
         return Result::failure("update download failed: redirected to an address that is not https");
     }

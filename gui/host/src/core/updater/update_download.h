@@ -12,6 +12,7 @@
 
 #include "core/outcome.h"
 #include "core/updater/minisign.h"
+#include "core/web/request_timeouts.h"
 
 namespace qz::core::updater {
 
@@ -32,6 +33,9 @@ struct DownloadLimits {
     // Progress events come at most this often, each carrying every byte since
     // the one before (a fast download would otherwise send thousands).
     std::chrono::milliseconds progressInterval{50};
+    // Connected within 15 s, then never below 1 KiB/s for 30 s: a server
+    // that stalls ends the download instead of holding the update forever.
+    http::RequestTimeouts timeouts = http::downloadTimeouts();
 };
 
 struct DownloadedFile {
@@ -43,6 +47,8 @@ struct DownloadedFile {
 // "update download refused: not an https URL: {url}", "http client: {error}",
 // "update download failed: {error}" (connection, TLS, too many redirects),
 // "update download failed: redirected to an address that is not https",
+// "update download failed: no connection to the update server within {t}",
+// "update download stalled: less than {n} bytes a second for {t}",
 // "update download failed ({status})", "update download is larger than the
 // limit of {n} bytes", "update download was cut short: {error}", "update
 // download could not be written: {os error}". On failure the target may hold

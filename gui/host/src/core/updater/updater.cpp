@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/updater/minisign.h"
+#include "core/updater/release_comment.h"
 
 namespace qz::core::updater {
 
@@ -41,7 +42,7 @@ void Updater::discard(const std::filesystem::path& folder) {
 
 Outcome<std::optional<UpdateOffer>> Updater::check() {
     using Result = Outcome<std::optional<UpdateOffer>>;
-    const auto manifest = system_.fetchManifest(settings_.endpoint);
+    const auto manifest = system_.fetchManifest(settings_.endpoint, settings_.manifest);
     if (!manifest.ok()) return Result::failure(manifest.error());
     auto decision = decideUpdate(manifest.value(), settings_.currentVersion, settings_.platform);
     if (!decision.ok()) return decision;
@@ -77,6 +78,12 @@ Outcome<Updater::Downloaded> Updater::fetchAndVerify(const std::string& version,
         return Result::failure(file.error());
     }
     if (const auto bad = checkSignature(file.value().digest, signature.value(), key.value())) {
+        discard(update.folder);
+        return Result::failure(*bad);
+    }
+    // A genuine signature proves who made the file, its comment which release
+    // it is: an older release served under a newer number is a rollback.
+    if (const auto bad = checkReleaseComment(signature.value().trustedComment, version, settings_.platform)) {
         discard(update.folder);
         return Result::failure(*bad);
     }

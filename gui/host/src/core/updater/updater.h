@@ -24,13 +24,15 @@ struct UpdaterSettings {
     std::string publicKey;       // the compiled-in minisign public key
     std::string currentVersion;  // the running program's version
     std::string platform = platform::kUpdatePlatform;
+    ManifestLimits manifest;  // the check reads the manifest as fetch_latest_manifest does
     DownloadLimits limits;
 };
 
 // The updater's reach into the system; the defaults are the real thing.
 // Tests replace the installer launch and the leaving.
 struct UpdaterSystem {
-    std::function<Outcome<std::string>(const std::string& url)> fetchManifest = core::fetchManifest;
+    std::function<Outcome<std::string>(const std::string& url, const ManifestLimits& limits)> fetchManifest =
+        core::fetchManifest;
     std::function<platform::Outcome<std::filesystem::path>()> makePrivateFolder = platform::createPrivateTempFolder;
     std::function<platform::Outcome<platform::Done>(const std::filesystem::path&)> launchInstaller =
         platform::launchUpdateInstaller;

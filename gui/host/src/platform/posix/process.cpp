@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include "platform/child_environment.h"
 #include "platform/io_error.h"
 
 #include <fcntl.h>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <thread>
 
-extern char** environ;
 
 namespace qz::platform {
 
@@ -235,7 +235,7 @@ Outcome<ChildProcess> launch(const LaunchRequest& request) {
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), childEnvironment());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {

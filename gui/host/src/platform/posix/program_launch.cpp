@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/child_environment.h"
 #include "platform/io_error.h"
 
-extern char** environ;
 
 namespace qz::platform::posix {
 namespace {
@@ -76,7 +76,7 @@ Outcome<Done> launchDetached(const std::vector<std::string>& argv, Output output
     // The launched program gets none of the host's other open files.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, attr.get(), args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], &actions, attr.get(), args.data(), childEnvironment());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return Outcome<Done>::failure(launchErrorText(rc));
     std::thread([pid] { waitForExit(pid); }).detach();
@@ -97,7 +97,7 @@ Outcome<CapturedRun> runCaptured(const std::vector<std::string>& argv) {
     SpawnAttr attr(false);
     auto args = argvPointers(argv);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, attr.get(), args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], &actions, attr.get(), args.data(), childEnvironment());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (rc != 0) {

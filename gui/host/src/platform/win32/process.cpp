@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include "platform/child_environment.h"
 #include "platform/io_error.h"
 
 #include <windows.h>
@@ -279,7 +280,7 @@ Outcome<ChildProcess> launch(const LaunchRequest& request) {
     const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
                                         restrictInheritance ? TRUE : FALSE,
                                         CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-                                        nullptr, nullptr, &si.StartupInfo, &pi);
+                                        childEnvironmentBlock(), nullptr, &si.StartupInfo, &pi);
     const DWORD err = started ? 0 : GetLastError();
     DeleteProcThreadAttributeList(attrs);
     if (!started) {

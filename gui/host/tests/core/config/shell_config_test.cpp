@@ -48,7 +48,7 @@ TEST(ShellConfig, CarriesTheIdentityWindowAndPolicy) {
     EXPECT_TRUE(key.ok()) << c.updaterPubkey;
 }
 
-TEST(ShellConfig, GrantsOnlyTheListedShellCallsToTheMainWindow) {
+TEST(ShellConfig, GrantsOnlyTheTablesShellCallsToTheMainWindow) {
     const auto c = builtConfig();
     struct Case { const char* window; const char* call; bool granted; };
     const Case cases[] = {
@@ -56,10 +56,17 @@ TEST(ShellConfig, GrantsOnlyTheListedShellCallsToTheMainWindow) {
         {"main", "event|listen", true},
         {"main", "notification|notify", true},
         {"main", "updater|check", true},
-        {"main", "updater|download", true},
-        {"main", "updater|install", true},
         {"main", "updater|download_and_install", true},
         {"main", "window|is_visible", true},
+        // Calls the page never makes are not granted.
+        {"main", "updater|download", false},
+        {"main", "updater|install", false},
+        {"main", "app|name", false},
+        {"main", "event|emit", false},
+        {"main", "window|inner_size", false},
+        // Exact names only.
+        {"main", "App|Version", false},
+        {"main", "app|version ", false},
         {"main", "window|show", false},
         {"main", "window|set_focus", false},
         {"main", "window|close", false},
@@ -96,6 +103,8 @@ TEST(ShellConfig, RejectsABrokenFileAndKeysNothingReads) {
         {"window", "visible", "shell configuration: unknown key window.visible"},
         {"page", "globalApi", "shell configuration: unknown key page.globalApi"},
         {nullptr, "resources", "shell configuration: unknown key resources"},
+        // The grants are the shell call table's; a list here would be read by nothing.
+        {"permissions", "granted", "shell configuration: unknown key permissions.granted"},
     };
     for (const auto& k : cases) {
         auto doc = built;

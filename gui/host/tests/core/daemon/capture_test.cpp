@@ -14,8 +14,8 @@ using qz::core::captureLockIsStale;
 using qz::test::DaemonSimTest;
 using qz::test::eventually;
 using qz::test::processAlive;
-using qz::test::readFile;
-using qz::test::writeFile;
+using qz::test::readBytes;
+using qz::test::writeBytes;
 namespace fs = std::filesystem;
 
 TEST(ParseSignedDecimal, AcceptsOnlyAnOptionalSignAndDigits) {
@@ -54,7 +54,7 @@ protected:
     // Pids named by start_capture.log, in order.
     std::vector<pid_t> loggedPids() {
         std::vector<pid_t> pids;
-        const std::string log = readFile(dataFolder() / "start_capture.log");
+        const std::string log = readBytes(dataFolder() / "start_capture.log");
         const std::regex line("start_capture: spawned daemon supervise pid=(\\d+)\n");
         for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
             pids.push_back(static_cast<pid_t>(std::stol((*it)[1])));
@@ -77,7 +77,7 @@ TEST_F(StartCapture, StaleLocksAreRemovedAndFreshOnesKept) {
     // A daemon that only says hello, so the test does not depend on the lock.
     scenario({{"scripted", {{"supervise", {{"stdout", {"hello\n"}}}}}}});
     for (const auto& [text, kept] : cases) {
-        writeFile(dataFolder() / "capture.lock", text);
+        writeBytes(dataFolder() / "capture.lock", text);
         ASSERT_TRUE(qz::core::startCapture(services_, clock).ok);
         EXPECT_EQ(fs::exists(dataFolder() / "capture.lock"), kept) << text;
     }
@@ -97,15 +97,15 @@ TEST_F(StartCapture, StartsTheSupervisorWhichWritesStatusAndOutlivesTheStarter) 
     const auto pids = loggedPids();
     ASSERT_EQ(pids.size(), 1u);
     ASSERT_TRUE(eventually([&] { return fs::exists(dataFolder() / "status.json"); }));
-    const auto first = nlohmann::json::parse(readFile(dataFolder() / "status.json"))["updatedAt"].get<long long>();
-    EXPECT_EQ(nlohmann::json::parse(readFile(dataFolder() / "status.json"))["daemonVersion"], "1.4.2");
+    const auto first = nlohmann::json::parse(readBytes(dataFolder() / "status.json"))["updatedAt"].get<long long>();
+    EXPECT_EQ(nlohmann::json::parse(readBytes(dataFolder() / "status.json"))["daemonVersion"], "1.4.2");
     // Still beating after its starter is gone.
     EXPECT_TRUE(eventually([&] {
-        const auto text = readFile(dataFolder() / "status.json");
+        const auto text = readBytes(dataFolder() / "status.json");
         return !text.empty() && nlohmann::json::parse(text)["updatedAt"].get<long long>() > first;
     }));
     EXPECT_TRUE(processAlive(pids[0]));
-    EXPECT_NE(readFile(dataFolder() / "daemon.log").find("capture started"), std::string::npos);
+    EXPECT_NE(readBytes(dataFolder() / "daemon.log").find("capture started"), std::string::npos);
 }
 
 TEST_F(StartCapture, ASecondStartLeavesTheRunningSupervisorAlone) {
@@ -117,7 +117,7 @@ TEST_F(StartCapture, ASecondStartLeavesTheRunningSupervisorAlone) {
     ASSERT_EQ(pids.size(), 2u);
     EXPECT_TRUE(eventually([&] { return !processAlive(pids[1]); }));
     EXPECT_TRUE(processAlive(pids[0]));
-    EXPECT_NE(readFile(dataFolder() / "daemon.log").find("capture already running (pid " + std::to_string(pids[0])),
+    EXPECT_NE(readBytes(dataFolder() / "daemon.log").find("capture already running (pid " + std::to_string(pids[0])),
               std::string::npos);
 }
 
@@ -125,11 +125,11 @@ TEST_F(StartCapture, DaemonLogIsEmptiedOnlyAbove2MiB) {
     scenario({{"scripted", {{"supervise", {{"stdout", {"out-line\n"}}, {"stderr", {"err-line\n"}}}}}}});
     for (const std::uintmax_t size : {std::uintmax_t{2097152}, std::uintmax_t{2097153}}) {
         const fs::path log = dataFolder() / "daemon.log";
-        writeFile(log, std::string(size, 'x'));
+        writeBytes(log, std::string(size, 'x'));
         ASSERT_TRUE(qz::core::startCapture(services_).ok);
         const std::uintmax_t kept = size > 2097152 ? 0 : size;
         ASSERT_TRUE(eventually([&] { return fs::file_size(log) == kept + 18; })) << size;
-        const std::string tail = readFile(log).substr(kept);
+        const std::string tail = readBytes(log).substr(kept);
         EXPECT_NE(tail.find("out-line\n"), std::string::npos);
         EXPECT_NE(tail.find("err-line\n"), std::string::npos);
     }
@@ -140,11 +140,11 @@ TEST_F(StartCapture, LaunchFailureIsLoggedAndRejected) {
     fs::remove(daemon_);
     const auto r = qz::core::startCapture(services_);
     EXPECT_EQ(r.error, "failed to start capture: program not found");
-    EXPECT_EQ(readFile(dataFolder() / "start_capture.log"), "start_capture: spawn ERR program not found\n");
+    EXPECT_EQ(readBytes(dataFolder() / "start_capture.log"), "start_capture: spawn ERR program not found\n");
 }
 
 TEST_F(StartCapture, AnUnresolvableDaemonDoesNothingElse) {
-    writeFile(dataFolder() / "capture.lock", "1:2:3");
+    writeBytes(dataFolder() / "capture.lock", "1:2:3");
     services_.resourceFolder = [] { return qz::core::Outcome<fs::path>::failure("no bundle"); };
     EXPECT_EQ(qz::core::startCapture(services_).error, "cannot resolve daemon resource: no bundle");
     EXPECT_TRUE(fs::exists(dataFolder() / "capture.lock"));

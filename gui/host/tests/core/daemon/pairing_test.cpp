@@ -92,7 +92,7 @@ TEST(TrimUnicodeWhitespace, RemovesEveryWhiteSpaceCharacterAtBothEnds) {
 class RunPair : public DaemonSimTest {};
 
 TEST_F(RunPair, StreamsAnApprovedPairingAndRecordsItInConfig) {
-    qz::test::writeFile(dataFolder() / "config.json", R"({"channel":"dev","daemonKey":{"a":1}})");
+    qz::test::writeBytes(dataFolder() / "config.json", R"({"channel":"dev","daemonKey":{"a":1}})");
     scenario({{"pairDelaySeconds", 0}});
     const auto answer = qz::core::runPair(services_, std::nullopt);
     ASSERT_TRUE(answer.ok) << answer.error;
@@ -107,7 +107,7 @@ TEST_F(RunPair, StreamsAnApprovedPairingAndRecordsItInConfig) {
     EXPECT_EQ(started["code"], "QZV-7K4M");
     EXPECT_EQ(json::parse(lines[3]), (json{{"event", "paired"}, {"ok", true}, {"profile", "anniversary"}}));
 
-    const json config = json::parse(qz::test::readFile(dataFolder() / "config.json"));
+    const json config = json::parse(qz::test::readBytes(dataFolder() / "config.json"));
     EXPECT_EQ(config["paired"], true);
     EXPECT_EQ(config["channel"], "dev");
     EXPECT_EQ(config["daemonKey"], (json{{"a", 1}}));

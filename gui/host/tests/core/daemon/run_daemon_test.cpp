@@ -132,7 +132,7 @@ TEST_F(RunDaemon, LaunchFailuresHaveTheirOwnTexts) {
     std::filesystem::remove(daemon_);
     EXPECT_EQ(runDaemon(services_, {"status"}).error, "failed to launch daemon: program not found");
 
-    qz::test::writeFile(daemon_, "#!/bin/sh\necho never\n");
+    qz::test::writeBytes(daemon_, "#!/bin/sh\necho never\n");
     std::filesystem::permissions(daemon_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // Not even root may execute a file without any execute bit.
     EXPECT_EQ(runDaemon(services_, {"status"}).error, "failed to launch daemon: Permission denied (os error 13)");

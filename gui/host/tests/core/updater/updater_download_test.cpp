@@ -21,6 +21,7 @@ using qz::core::updater::DownloadLimits;
 using qz::core::updater::downloadUpdate;
 using qz::test::HttpsTestServer;
 using qz::test::LyingHttpServer;
+using qz::test::SilentListener;
 
 struct Recorded {
     std::vector<DownloadEvent> events;
@@ -71,6 +72,7 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
     if (auto reason = HttpsTestServer::unavailableReason()) GTEST_SKIP() << *reason;
     LyingHttpServer cutShort(300000, 120000);   // promises 300000 bytes, sends 120000
     LyingHttpServer endless(0, 300000);         // no length given (chunked to the client), 300000 bytes
+    SilentListener noTls;                        // takes the connection, never a TLS word
     HttpsTestServer server([&](const HttpsTestServer& s) {
         return "    location = /to-http { return 302 http://127.0.0.1:" + std::to_string(s.trustedPort()) +
                "/update/artifact.run; }\n"
@@ -83,7 +85,7 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
 
     std::string artifact;
     for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) artifact.push_back(static_cast<char>((i * 131) & 0xff));
-    qz::test::writeText(server.siteRoot() / "update" / "artifact.run", artifact);
+    qz::test::writeBytes(server.siteRoot() / "update" / "artifact.run", artifact);
     ArtifactHasher expectedHash;
     expectedHash.update(artifact.data(), artifact.size());
     const auto expectedDigest = expectedHash.finish();
@@ -98,7 +100,7 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
         ASSERT_TRUE(got.ok()) << got.error();
         EXPECT_EQ(got.value().size, artifact.size());
         EXPECT_EQ(got.value().digest, expectedDigest);
-        EXPECT_EQ(qz::test::readText(dir / "u.run"), artifact);
+        EXPECT_EQ(qz::test::readBytes(dir / "u.run"), artifact);
         ASSERT_GE(rec.events.size(), 3u);
         EXPECT_EQ(rec.events.front().kind, DownloadEvent::Kind::Started);
         EXPECT_EQ(rec.events.front().contentLength, std::optional<std::uint64_t>(artifact.size()));
@@ -124,6 +126,8 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
 
     DownloadLimits small;
     small.maxBytes = 100000;
+    DownloadLimits quick;
+    quick.timeouts.connect = std::chrono::milliseconds(700);
     const struct {
         const char* what;
         std::string url;
@@ -148,6 +152,8 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
         {"unannounced size over the limit", server.url("/unknown-length"), small,
          "update download is larger than the limit of 100000 bytes", false},
         {"cut short", server.url("/truncated"), {}, "update download was cut short: ", true},
+        {"no TLS answer", "https://127.0.0.1:" + std::to_string(noTls.port()) + "/u.run", quick,
+         "update download failed: no connection to the update server within 700 ms", false},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.what);
@@ -174,11 +180,11 @@ TEST(UpdateDownload, AgainstARealHttpsServer) {
     {
         SCOPED_TRACE("an existing target is never written through");
         TempFolder dir;
-        qz::test::writeText(dir / "u.run", "keep");
+        qz::test::writeBytes(dir / "u.run", "keep");
         const auto got = downloadUpdate(server.url("/update/artifact.run"), dir / "u.run", {});
         ASSERT_FALSE(got.ok());
         EXPECT_EQ(got.error(), "update download could not be written: File exists (os error 17)");
-        EXPECT_EQ(qz::test::readText(dir / "u.run"), "keep");
+        EXPECT_EQ(qz::test::readBytes(dir / "u.run"), "keep");
     }
 }
 

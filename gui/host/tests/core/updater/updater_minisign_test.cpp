@@ -13,9 +13,9 @@ namespace fs = std::filesystem;
 using qz::core::updater::parseMinisignSignature;
 using qz::core::updater::parseUpdaterPublicKey;
 using qz::core::updater::verifyFileSignature;
-using qz::test::readText;
+using qz::test::readBytes;
 using qz::test::ThrowawayKey;
-using qz::test::writeText;
+using qz::test::writeBytes;
 
 class MinisignTest : public ::testing::Test {
 protected:
@@ -26,7 +26,7 @@ protected:
         artifact_ = dir_ / "installer.run";
         std::string bytes;
         for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>((i * 7919) & 0xff));
-        writeText(artifact_, bytes);
+        writeBytes(artifact_, bytes);
     }
     void TearDown() override {
         std::error_code ec;
@@ -52,12 +52,12 @@ TEST_F(MinisignTest, EveryWayOfBeingWrongIsRefusedWithItsReason) {
     const std::string pub = key.compiledInPublicKey();
 
     // One flipped byte in the middle, and a file cut short by one byte.
-    std::string bytes = readText(artifact_);
+    std::string bytes = readBytes(artifact_);
     const fs::path tampered = dir_ / "tampered.run", truncated = dir_ / "truncated.run";
     std::string flipped = bytes;
     flipped[flipped.size() / 2] ^= 0x01;
-    writeText(tampered, flipped);
-    writeText(truncated, bytes.substr(0, bytes.size() - 1));
+    writeBytes(tampered, flipped);
+    writeBytes(truncated, bytes.substr(0, bytes.size() - 1));
 
     // The trusted comment changed after signing (the global signature no longer covers it).
     std::string relabelled = good;

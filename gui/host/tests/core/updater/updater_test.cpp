@@ -13,6 +13,7 @@
 
 #include "core/updater/updater.h"
 #include "support/https_test_server.h"
+#include "support/lying_http_server.h"
 #include "support/minisign_fixture.h"
 
 namespace {
@@ -23,9 +24,10 @@ using qz::core::updater::Updater;
 using qz::core::updater::UpdaterSettings;
 using qz::core::updater::UpdaterSystem;
 using qz::test::HttpsTestServer;
-using qz::test::readText;
+using qz::test::LyingHttpServer;
+using qz::test::readBytes;
 using qz::test::ThrowawayKey;
-using qz::test::writeText;
+using qz::test::writeBytes;
 
 // "ok", or the failure's text.
 std::string said(const qz::core::Outcome<qz::core::Done>& outcome) { return outcome.ok() ? "ok" : outcome.error(); }
@@ -52,7 +54,7 @@ struct Effects {
             struct stat st{};
             ::stat(file.parent_path().c_str(), &st);
             EXPECT_EQ(st.st_mode & 0777, 0700u) << "the download's folder is private";
-            launchedBytes.push_back(readText(file));
+            launchedBytes.push_back(readBytes(file));
             return qz::platform::done();
         };
         s.leave = [this] { ++leaves; };
@@ -70,20 +72,31 @@ class UpdaterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (HttpsTestServer::unavailableReason() || !ThrowawayKey::available()) return;
-        server_ = new HttpsTestServer();
+        // A download that stops after 64 KiB of 400000 bytes, and a manifest server that never answers.
+        stalled_ = new LyingHttpServer(400000, 64 * 1024, LyingHttpServer::Hold::Open);
+        silent_ = new LyingHttpServer(0, 0, LyingHttpServer::Hold::Silent);
+        server_ = new HttpsTestServer([](const HttpsTestServer&) {
+            const auto proxy = [](const char* at, int port) {
+                return std::string("    location = ") + at + " { proxy_pass http://127.0.0.1:" + std::to_string(port) +
+                       "; proxy_buffering off; proxy_read_timeout 300s; }\n";
+            };
+            return proxy("/rel/stalled.run", stalled_->port()) + proxy("/rel/silent.json", silent_->port());
+        });
         key_ = new ThrowawayKey();
         stranger_ = new ThrowawayKey();
         const fs::path rel = server_->siteRoot() / "rel";
         fs::create_directories(rel);
         std::string bytes;
         for (int i = 0; i < 400000; ++i) bytes.push_back(static_cast<char>((i * 31) >> 3));
-        writeText(rel / "good.run", bytes);
+        writeBytes(rel / "good.run", bytes);
         artifact_ = new std::string(bytes);
         bytes[1234] ^= 0x20;
-        writeText(rel / "tampered.run", bytes);
+        writeBytes(rel / "tampered.run", bytes);
     }
     static void TearDownTestSuite() {
         delete server_;
+        delete stalled_;
+        delete silent_;
         delete key_;
         delete stranger_;
         delete artifact_;
@@ -101,13 +114,22 @@ protected:
                                 {"pub_date", "2026-08-20T10:00:00Z"},
                                 {"platforms",
                                  {{"linux-x86_64", {{"url", server_->url("/rel/" + file)}, {"signature", signature}}}}}};
-        writeText(server_->siteRoot() / "rel" / "latest.json", manifest.dump());
+        writeBytes(server_->siteRoot() / "rel" / "latest.json", manifest.dump());
     }
-    static std::string goodSignature() { return key_->sign(server_->siteRoot() / "rel" / "good.run"); }
+    // The installer signed as the release of `version` for this platform.
+    static std::string goodSignature(const std::string& version = "0.2.70") {
+        return key_->signRelease(server_->siteRoot() / "rel" / "good.run", version);
+    }
 
-    static std::unique_ptr<Updater> updater(Effects& effects) {
+    // `quick`: waits short enough for a test; the product's are the defaults.
+    static std::unique_ptr<Updater> updater(Effects& effects, bool quick = false,
+                                            const std::string& endpoint = "/rel/latest.json") {
         UpdaterSettings settings;
-        settings.endpoint = server_->url("/rel/latest.json");
+        if (quick) {
+            settings.manifest.timeouts.answer = std::chrono::milliseconds(2000);
+            settings.limits.timeouts.lowSpeedTime = std::chrono::milliseconds(2000);
+        }
+        settings.endpoint = server_->url(endpoint);
         settings.publicKey = key_->compiledInPublicKey();
         settings.currentVersion = "0.2.69";
         settings.platform = "linux-x86_64";
@@ -115,11 +137,15 @@ protected:
     }
 
     static HttpsTestServer* server_;
+    static LyingHttpServer* stalled_;
+    static LyingHttpServer* silent_;
     static ThrowawayKey* key_;
     static ThrowawayKey* stranger_;
     static std::string* artifact_;
 };
 HttpsTestServer* UpdaterTest::server_ = nullptr;
+LyingHttpServer* UpdaterTest::stalled_ = nullptr;
+LyingHttpServer* UpdaterTest::silent_ = nullptr;
 ThrowawayKey* UpdaterTest::key_ = nullptr;
 ThrowawayKey* UpdaterTest::stranger_ = nullptr;
 std::string* UpdaterTest::artifact_ = nullptr;
@@ -150,7 +176,8 @@ TEST_F(UpdaterTest, ASignedNewerReleaseIsDownloadedVerifiedStartedAndTheProgramL
 }
 
 TEST_F(UpdaterTest, NothingRunsWhenTheDownloadOrItsSignatureIsWrong) {
-    const std::string good = goodSignature();
+    const std::string good = goodSignature("0.3.0");
+    const fs::path installer = server_->siteRoot() / "rel" / "good.run";
     std::string relabelled = good;
     relabelled.replace(relabelled.find("\ntrusted comment: ") + 1, 17, "trusted comment: forged ");
     const struct {
@@ -167,6 +194,15 @@ TEST_F(UpdaterTest, NothingRunsWhenTheDownloadOrItsSignatureIsWrong) {
         {"not a minisign signature", "good.run", "-----BEGIN PGP SIGNATURE-----\nxyz\n-----END PGP SIGNATURE-----\n",
          "update signature is not a minisign signature"},
         {"missing installer", "gone.run", good, "update download failed (404)"},
+        // Genuine signatures of the publisher that do not name this offer.
+        {"an older release offered as 0.3.0", "good.run", key_->signRelease(installer, "0.2.70"),
+         "update signature is for version 0.2.70, not the offered 0.3.0"},
+        {"the release of another platform", "good.run", key_->signRelease(installer, "0.3.0", "windows-x86_64"),
+         "update signature is for platform windows-x86_64, not linux-x86_64"},
+        {"a version that only starts alike", "good.run", key_->signRelease(installer, "0.3.0-rc.1"),
+         "update signature is for version 0.3.0-rc.1, not the offered 0.3.0"},
+        {"a comment that names no release", "good.run", key_->sign(installer),
+         "update signature's trusted comment names no release version and platform"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,9 +261,9 @@ TEST_F(UpdaterTest, DownloadThenInstallChecksTheFileAgainBeforeItRuns) {
         ASSERT_EQ(said(u->download("0.2.70", {})), "ok");
         // Something changes the waiting installer before it is started.
         const fs::path file = effects.folders.back() / qz::platform::kUpdateInstallerName;
-        std::string bytes = readText(file);
+        std::string bytes = readBytes(file);
         bytes[10] ^= 1;
-        writeText(file, bytes);
+        writeBytes(file, bytes);
         EXPECT_EQ(said(u->install("0.2.70")), "update signature does not match the downloaded file");
         EXPECT_TRUE(effects.launchedBytes.empty());
         EXPECT_TRUE(effects.leftNothingBehind());
@@ -252,22 +288,57 @@ TEST_F(UpdaterTest, AnInstallerThatCannotStartIsReportedAndTheProgramStays) {
 TEST_F(UpdaterTest, ChecksAnswerNoUpdateOrTheFailure) {
     Effects effects;
     auto u = updater(effects);
-    serve("0.2.69", "good.run", goodSignature());
-    auto checked = u->check();
-    ASSERT_TRUE(checked.ok()) << checked.error();
-    EXPECT_FALSE(checked.value().has_value()) << "the running version is no update";
-    EXPECT_EQ(said(u->downloadAndInstall("0.2.69", {})), "no update 0.2.69 is on offer: check for updates first");
+    for (const char* notNewer : {"0.2.69", "0.2.68", "0.2.69-rc.1"}) {
+        SCOPED_TRACE(notNewer);
+        serve(notNewer, "good.run", goodSignature(notNewer));
+        auto checked = u->check();
+        ASSERT_TRUE(checked.ok()) << checked.error();
+        EXPECT_FALSE(checked.value().has_value()) << "only a strictly newer version is an update";
+        EXPECT_EQ(said(u->downloadAndInstall(notNewer, {})),
+                  "no update " + std::string(notNewer) + " is on offer: check for updates first");
+    }
 
-    writeText(server_->siteRoot() / "rel" / "latest.json", "<html>maintenance</html>");
-    checked = u->check();
+    writeBytes(server_->siteRoot() / "rel" / "latest.json", "<html>maintenance</html>");
+    auto checked = u->check();
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error(), "update manifest is not valid JSON");
+
+    // A manifest with 2 MiB of notes is refused before it is parsed.
+    const nlohmann::json huge{{"version", "0.2.70"}, {"notes", std::string(2 * 1024 * 1024, 'n')}};
+    writeBytes(server_->siteRoot() / "rel" / "latest.json", huge.dump());
+    checked = u->check();
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.error(), "manifest read failed: the manifest is larger than 1048576 bytes");
 
     fs::remove(server_->siteRoot() / "rel" / "latest.json");
     checked = u->check();
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.error(), "manifest fetch failed (404)");
     EXPECT_TRUE(effects.folders.empty()) << "a check downloads nothing";
+}
+
+TEST_F(UpdaterTest, AStalledServerEndsTheCheckOrTheDownloadAndTheNextUpdateRuns) {
+    Effects effects;
+    auto u = updater(effects, true);
+    {
+        SCOPED_TRACE("a manifest server that never answers");
+        auto silent = updater(effects, true, "/rel/silent.json");
+        const auto checked = silent->check();
+        ASSERT_FALSE(checked.ok());
+        EXPECT_EQ(checked.error(), "manifest request failed: no complete answer from the update server within 2 s");
+    }
+
+    serve("0.2.70", "stalled.run", goodSignature());
+    ASSERT_TRUE(u->check().ok());
+    EXPECT_EQ(said(u->downloadAndInstall("0.2.70", {})), "update download stalled: less than 1024 bytes a second for 2 s");
+    EXPECT_TRUE(effects.launchedBytes.empty());
+    EXPECT_TRUE(effects.leftNothingBehind());
+
+    // The turn was given back: the honest release installs.
+    serve("0.2.70", "good.run", goodSignature());
+    ASSERT_TRUE(u->check().ok());
+    EXPECT_EQ(said(u->downloadAndInstall("0.2.70", {})), "ok");
+    EXPECT_EQ(effects.launchedBytes, std::vector<std::string>{*artifact_});
 }
 
 }  // namespace

@@ -22,10 +22,19 @@
 
 #include "core/commands/host_services.h"
 #include "core/text.h"
+#include "support/event_recorder.h"
+#include "support/test_files.h"
 
 namespace qz::wintest {
 
 namespace fs = std::filesystem;
+
+// The helpers shared with the POSIX suites.
+using qz::test::eventually;
+using qz::test::EventRecorder;
+using qz::test::readBytes;
+using qz::test::RecordedEvent;
+using qz::test::writeBytes;
 
 inline std::wstring wide(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -37,16 +46,6 @@ inline std::wstring wide(std::string_view utf8) {
 
 inline fs::path u8(std::string_view utf8) { return core::pathFromUtf8(utf8); }
 inline std::string text(const fs::path& p) { return core::pathToUtf8(p); }
-
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // The folder of this test program; the daemon stand-in is built beside it.
 inline fs::path programFolder() {
@@ -121,46 +120,6 @@ inline void killProcess(std::uint64_t pid) {
     WaitForSingleObject(h, 5000);
     CloseHandle(h);
 }
-
-// Polls `done` until it holds or `limit` passes; the answer is `done()`.
-template <class F>
-bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return true;
-}
-
-struct RecordedEvent {
-    std::string name;
-    nlohmann::json payload;
-};
-
-class EventRecorder {
-public:
-    void emit(const std::string& name, const nlohmann::json& payload) {
-        std::lock_guard lock(mutex_);
-        events_.push_back({name, payload});
-        changed_.notify_all();
-    }
-    std::vector<RecordedEvent> waitForDone() {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(30), [&] {
-            for (const auto& e : events_) {
-                if (e.name == "pair://done") return true;
-            }
-            return false;
-        });
-        return events_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<RecordedEvent> events_;
-};
 
 // An install folder holding daemon\quorvane-daemon.exe (the stand-in), a
 // private APPDATA, and host services pointing at both. The folder names hold

@@ -13,18 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
+
 namespace qz::test {
-
-inline std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void writeText(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 class ThrowawayKey {
 public:
@@ -43,7 +34,7 @@ public:
     ThrowawayKey& operator=(const ThrowawayKey&) = delete;
 
     // The public-key file's text, and the compiled-in form (that text once more in Base64).
-    std::string publicKeyFile() const { return readText(dir_ / "key.pub"); }
+    std::string publicKeyFile() const { return readBytes(dir_ / "key.pub"); }
     std::string compiledInPublicKey() const {
         const std::string text = publicKeyFile();
         std::vector<char> out(sodium_base64_encoded_len(text.size(), sodium_base64_VARIANT_ORIGINAL));
@@ -52,13 +43,19 @@ public:
         return std::string(out.data());
     }
 
-    // Signs `file` (prehashed, or in the legacy format) and answers the
-    // signature file's text.
-    std::string sign(const std::filesystem::path& file, bool legacy = false) const {
+    // Signs `file` (prehashed, or in the legacy format) with `trustedComment`
+    // and answers the signature file's text.
+    std::string sign(const std::filesystem::path& file, bool legacy = false,
+                     const std::string& trustedComment = "release test") const {
         const auto sig = dir_ / "out.minisig";
         run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + q(dir_ / "key.sec") + " -x " + q(sig) +
-            " -t 'release test' -m " + q(file) + " >/dev/null 2>&1");
-        return readText(sig);
+            " -t " + q(trustedComment) + " -m " + q(file) + " >/dev/null 2>&1");
+        return readBytes(sig);
+    }
+    // Signs `file` as the release script signs a release of `version` for `platform`.
+    std::string signRelease(const std::filesystem::path& file, const std::string& version,
+                            const std::string& platform = "linux-x86_64") const {
+        return sign(file, false, "Quorvane Zevovevor version:" + version + " platform:" + platform);
     }
 
 private:

@@ -22,6 +22,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/commands/host_services.h"
+#include "support/event_recorder.h"
+#include "support/test_files.h"
 
 namespace qz::test {
 
@@ -29,17 +31,7 @@ namespace fs = std::filesystem;
 
 // The simulator's sources, beside this repository's host folder.
 inline fs::path daemonSimSource() {
-    return fs::weakly_canonical(fs::path(__FILE__).parent_path() / "../../../../../tools/daemon-sim");
-}
-
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+    return fs::weakly_canonical(fs::path(__FILE__).parent_path() / "../../../../tools/daemon-sim");
 }
 
 // Copies the simulator into `folder` under `name`, with its modules beside it.
@@ -53,56 +45,11 @@ inline fs::path installDaemonSim(const fs::path& folder, const std::string& name
     return entry;
 }
 
-// Polls `done` until it holds or 30 seconds pass; the answer is `done()`.
-template <class F>
-bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 inline bool processAlive(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = readBytes("/proc/" + std::to_string(pid) + "/stat");
     const auto close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
-
-struct RecordedEvent {
-    std::string name;
-    nlohmann::json payload;
-};
-
-class EventRecorder {
-public:
-    void emit(const std::string& name, const nlohmann::json& payload) {
-        std::lock_guard lock(mutex_);
-        events_.push_back({name, payload});
-        changed_.notify_all();
-    }
-    // Waits (at most 30 s) for a pair://done and answers every event so far.
-    std::vector<RecordedEvent> waitForDone() {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(30), [&] {
-            for (const auto& e : events_) {
-                if (e.name == "pair://done") return true;
-            }
-            return false;
-        });
-        return events_;
-    }
-    std::vector<RecordedEvent> snapshot() {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<RecordedEvent> events_;
-};
 
 class DaemonSimTest : public ::testing::Test {
 protected:
@@ -132,7 +79,7 @@ protected:
 
     fs::path dataFolder() const { return appdata_ / "Quorvane"; }
     // Writes the simulator's scenario knobs for this test.
-    void scenario(const nlohmann::json& knobs) { writeFile(dataFolder() / "sim.json", knobs.dump()); }
+    void scenario(const nlohmann::json& knobs) { writeBytes(dataFolder() / "sim.json", knobs.dump()); }
     // A process the test started or caused; killed at the end of the test.
     void track(pid_t pid) { spawned_.push_back(pid); }
 

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_files.h"
+
 extern char** environ;
 
 namespace qz::test {
@@ -70,32 +72,9 @@ private:
     std::optional<std::string> saved_;
 };
 
-inline std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 inline void writeExecutable(const fs::path& p, const std::string& script) {
     writeBytes(p, script);
     fs::permissions(p, fs::perms::owner_all);
-}
-
-// Waits until `done` holds, for at most a generous deadline (for detached
-// programs, which answer whenever the machine gets to them).
-inline bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // Whether `file` is still absent after a while: a detached program that was

@@ -1,0 +1,74 @@
+#pragma once
+// The page's side of the web channel, for the shell's tests: calls go in
+// through PageChannel::invoke exactly as the injected script sends them
+// (id, command, argument text), and replies and events are collected from
+// the channel's signals as the page receives them.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "shell/page_channel.h"
+#include "support/event_loop.h"
+
+namespace qz::shelltest {
+
+struct PageReply {
+    bool ok = false;
+    std::string json;   // the result as JSON text (ok)
+    std::string error;  // the error text (not ok)
+};
+
+struct PageEvent {
+    std::string name;
+    std::string payloadJson;
+};
+
+class PageSide {
+public:
+    explicit PageSide(shell::PageChannel& channel) : channel_(channel) {
+        QObject::connect(&channel, &shell::PageChannel::reply, &channel,
+                         [this](int id, bool ok, const QString& json, const QString& error) {
+                             replies_[id] = PageReply{ok, json.toStdString(), error.toStdString()};
+                         });
+        QObject::connect(&channel, &shell::PageChannel::event, &channel,
+                         [this](const QString& name, const QString& payload) {
+                             events_.push_back(PageEvent{name.toStdString(), payload.toStdString()});
+                         });
+    }
+
+    // Sends one call; answers its id.
+    int send(const std::string& command, const std::string& argsJson = "{}") {
+        const int id = nextId_++;
+        channel_.invoke(id, QString::fromStdString(command), QString::fromStdString(argsJson));
+        return id;
+    }
+
+    // The reply to call `id`, waiting for it; nullopt when none came.
+    std::optional<PageReply> replyTo(int id) {
+        runEventsUntil([&] { return replies_.count(id) > 0; });
+        auto it = replies_.find(id);
+        if (it == replies_.end()) return std::nullopt;
+        return it->second;
+    }
+
+    // Sends one call and waits for its reply.
+    std::optional<PageReply> call(const std::string& command, const std::string& argsJson = "{}") {
+        return replyTo(send(command, argsJson));
+    }
+
+    bool answered(int id) const { return replies_.count(id) > 0; }
+    const std::vector<PageEvent>& events() const { return events_; }
+
+private:
+    shell::PageChannel& channel_;
+    int nextId_ = 1;
+    std::map<int, PageReply> replies_;
+    std::vector<PageEvent> events_;
+};
+
+}  // namespace qz::shelltest

@@ -1,0 +1,23 @@
+# The one CMake configure step of the project's scripts (the development
+# build, the fuzzing build, the release build and the Windows cross build),
+# sourced by them. ccache, where installed, lets several checkouts on one
+# machine share compiled objects.
+#
+#   qz_configure BUILD_DIR LOG [CMAKE_ARGUMENT...]
+#
+# configures the repository into BUILD_DIR with the given arguments, writing
+# CMake's output to LOG; on failure it prints the log and returns 1.
+
+qz_configure() {
+  local build_dir=$1 log=$2
+  shift 2
+  local repo
+  repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$repo")}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  mkdir -p "$build_dir"
+  cmake -S "$repo" -B "$build_dir" "${launcher[@]}" "$@" >"$log" 2>&1 || { cat "$log"; return 1; }
+}

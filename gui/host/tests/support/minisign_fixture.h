@@ -5,6 +5,7 @@
 // minisign like any other program; its file arguments are then given as the
 // build machine's paths of the same files.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -41,7 +42,7 @@ public:
 #endif
 
     ThrowawayKey() : dir_(freshTempFolder("qz-minisign-")) {
-        run({"-G", "-W", "-p", native(dir_ / "key.pub"), "-s", native(dir_ / "key.sec")}, dir_ / "key.pub");
+        run({"-G", "-W", "-p", native(dir_ / "key.pub"), "-s", native(dir_ / "key.sec")}, dir_ / "key.pub", 2);
     }
     ~ThrowawayKey() {
         std::error_code ec;
@@ -67,7 +68,7 @@ public:
                               std::string("-t"), trustedComment, std::string("-m"), native(file)}) {
             args.push_back(a);
         }
-        run(args, sig);
+        run(args, sig, 4);
         return readBytes(sig);
     }
     // Signs `file` as the release script signs a release of `version` for `platform`.
@@ -96,8 +97,8 @@ private:
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), int(w.size()));
         return L"\"" + w + L"\"";  // no argument here holds a quote or ends in a backslash
     }
-    // Runs minisign with `args` and waits for it; it must leave `output` behind.
-    static void run(const std::vector<std::string>& args, const std::filesystem::path& output) {
+    // Runs minisign with `args` until it has written `output` whole (`lines` lines).
+    static void run(const std::vector<std::string>& args, const std::filesystem::path& output, int lines) {
         std::wstring line = L"minisign";
         for (const auto& a : args) line += L" " + quoted(a);
         STARTUPINFOW si{};
@@ -107,16 +108,20 @@ private:
                             &pi)) {
             throw std::runtime_error("cannot start minisign");
         }
-        WaitForSingleObject(pi.hProcess, INFINITE);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
-        // Wine does not hand on the exit status of a build-machine program: the output tells.
-        if (!std::filesystem::exists(output)) throw std::runtime_error("minisign failed");
+        // Wine neither waits for a build-machine program nor hands on its exit
+        // status: the finished output tells.
+        const bool whole = eventually([&] {
+            const std::string text = readBytes(output);
+            return std::count(text.begin(), text.end(), '\n') >= lines;
+        });
+        if (!whole) throw std::runtime_error("minisign failed");
     }
 #else
     static std::string native(const std::filesystem::path& p) { return p.string(); }
     static std::string q(const std::string& s) { return "'" + s + "'"; }
-    static void run(const std::vector<std::string>& args, const std::filesystem::path& output) {
+    static void run(const std::vector<std::string>& args, const std::filesystem::path& output, int /*lines*/) {
         std::string command = "minisign";
         for (const auto& a : args) command += " " + q(a);
         command += " >/dev/null 2>&1";

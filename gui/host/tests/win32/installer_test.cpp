@@ -217,9 +217,9 @@ TEST_F(InstallerWin, UpdateWaitsForTheProgramThatStartedItToLeaveByItself) {
     EXPECT_TRUE(status.success()) << "exit code " << status.code;
     EXPECT_FALSE(processAlive(capture));  // daemons are still ended by image name
     const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
-    EXPECT_TRUE(eventually([&] { return readFile(record) == "ended\nstarted " + program + "\n"; }))
-        << readFile(record);
-    EXPECT_FALSE(fs::exists(updateLog())) << readFile(updateLog());
+    EXPECT_TRUE(eventually([&] { return readBytes(record) == "ended\nstarted " + program + "\n"; }))
+        << readBytes(record);
+    EXPECT_FALSE(fs::exists(updateLog())) << readBytes(updateLog());
 }
 
 TEST_F(InstallerWin, UpdateEndsTheProgramByForceOnlyAfterAMinuteAndLogsIt) {
@@ -232,12 +232,12 @@ TEST_F(InstallerWin, UpdateEndsTheProgramByForceOnlyAfterAMinuteAndLogsIt) {
     // Not a speed check: the installer must not give up on the program early.
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::seconds(59));
     EXPECT_FALSE(stuck.wait().success());
-    EXPECT_NE(readFile(updateLog()).find("the running program (process " + std::to_string(stuck.id()) +
+    EXPECT_NE(readBytes(updateLog()).find("the running program (process " + std::to_string(stuck.id()) +
                                          ") did not end within 60 s and was ended by force\r\n"),
               std::string::npos)
-        << readFile(updateLog());
+        << readBytes(updateLog());
     const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
-    EXPECT_TRUE(eventually([&] { return readFile(record) == "started " + program + "\n"; })) << readFile(record);
+    EXPECT_TRUE(eventually([&] { return readBytes(record) == "started " + program + "\n"; })) << readBytes(record);
 }
 
 TEST_F(InstallerWin, UpdateNeitherWaitsForNorEndsAProcessOfAnotherProgram) {
@@ -253,9 +253,9 @@ TEST_F(InstallerWin, UpdateNeitherWaitsForNorEndsAProcessOfAnotherProgram) {
     ASSERT_EQ(run(installer(), {"/S"}), 0);
     ASSERT_EQ(run(installer(), {"/S", "/UPDATE", "/WAITPID=" + std::to_string(bystander)}), 0);
     EXPECT_TRUE(processAlive(bystander));
-    EXPECT_FALSE(fs::exists(updateLog())) << readFile(updateLog());
+    EXPECT_FALSE(fs::exists(updateLog())) << readBytes(updateLog());
     const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
-    EXPECT_TRUE(eventually([&] { return readFile(record) == "started " + program + "\n"; })) << readFile(record);
+    EXPECT_TRUE(eventually([&] { return readBytes(record) == "started " + program + "\n"; })) << readBytes(record);
 }
 
 TEST_F(InstallerWin, AWaitPidThatIsNotAProcessIdIsRefusedAndNothingIsInstalled) {

@@ -16,11 +16,11 @@ PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
   clang libclang-rt-dev
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
-  nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libidn2-dev libgtest-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libgcrypt20-dev libidn2-dev libgtest-dev
   xvfb xauth dbus dbus-x11 x11-utils xdotool wmctrl openbox imagemagick
   chromium minisign nginx-light openssl makeself
   python3
-  g++-mingw-w64-x86-64-posix googletest wine64 nsis
+  g++-mingw-w64-x86-64-posix libgcrypt-mingw-w64-dev googletest wine64 nsis
 )
 # Node.js may come from another packaging of the same name; only add Debian's
 # when there is no node or npm at all.

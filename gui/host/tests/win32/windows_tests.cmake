@@ -15,8 +15,15 @@ set(QZ_WINDOWS_TESTS_DIR ${CMAKE_BINARY_DIR}/windows-tests)
 # Core tests that need nothing of a particular system. The others stay with
 # the native build: they drive POSIX processes, signals and the Python
 # simulator (their Windows counterparts are under win32/), or need libcurl
-# (the manifest fetch, the command handlers and the tests that register them).
+# (the manifest fetch, the command handlers and the tests that register them,
+# the updater's download). The signature tests sign with the build machine's
+# minisign, which Wine starts like a Windows program.
 set(QZ_PORTABLE_CORE_TESTS
+  core/updater/updater_base64_test.cpp
+  core/updater/updater_manifest_test.cpp
+  core/updater/updater_minisign_test.cpp
+  core/updater/updater_release_comment_test.cpp
+  core/updater/updater_semantic_version_test.cpp
   core/setup/boot_hide_watcher_test.cpp
   core/uninstall/uninstall_checks_test.cpp
   core/web/page_policy_test.cpp

@@ -1,9 +1,14 @@
 #include "core/updater/minisign.h"
 
+#include <gcrypt.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <vector>
+
+#include "core/updater/base64.h"
 
 namespace qz::core::updater {
 namespace {
@@ -13,26 +18,45 @@ constexpr std::string_view kTrusted = "trusted comment: ";
 constexpr const char* kNotMinisign = "update signature is not a minisign signature";
 constexpr const char* kBadKey = "updater public key is invalid";
 
-void initSodium() {
+// The library is initialised once per process, without secure memory: only
+// public keys and signatures pass through it.
+void initCrypto() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (sodium_init() < 0) std::abort();  // no usable random source or CPU support: nothing can be verified
+        if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+            if (!gcry_check_version(GCRYPT_VERSION)) std::abort();  // older library than built against
+            gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+            gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        }
     });
 }
 
-// Decodes standard Base64 that must make exactly `size` bytes.
+// Decodes standard Base64 that must make exactly `N` bytes.
 template <std::size_t N>
 bool decodeExactly(std::string_view text, std::array<unsigned char, N>& out) {
-    std::vector<unsigned char> buffer(text.size());
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(buffer.data(), buffer.size(), text.data(), text.size(), nullptr, &length, &end,
-                          sodium_base64_VARIANT_ORIGINAL) != 0) {
-        return false;
-    }
-    if (end != text.data() + text.size() || length != N) return false;
-    std::copy(buffer.begin(), buffer.begin() + N, out.begin());
+    const auto bytes = decodeBase64(text);
+    if (!bytes || bytes->size() != N) return false;
+    std::copy(bytes->begin(), bytes->end(), out.begin());
     return true;
+}
+
+// Ed25519 (RFC 8032, pure) over `message`: true when `signature` holds for `key`.
+bool ed25519Verifies(const std::array<unsigned char, 64>& signature, const unsigned char* message, std::size_t size,
+                     const std::array<unsigned char, 32>& key) {
+    gcry_sexp_t keySexp = nullptr, sigSexp = nullptr, dataSexp = nullptr;
+    bool holds = false;
+    if (gcry_sexp_build(&keySexp, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))",
+                        static_cast<int>(key.size()), key.data()) == 0 &&
+        gcry_sexp_build(&sigSexp, nullptr, "(sig-val (eddsa (r %b) (s %b)))", 32, signature.data(), 32,
+                        signature.data() + 32) == 0 &&
+        gcry_sexp_build(&dataSexp, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
+                        static_cast<int>(size), message) == 0) {
+        holds = gcry_pk_verify(sigSexp, dataSexp, keySexp) == 0;
+    }
+    gcry_sexp_release(keySexp);
+    gcry_sexp_release(sigSexp);
+    gcry_sexp_release(dataSexp);
+    return holds;
 }
 
 // The file's lines without their line ends (LF or CRLF); a final line end is optional.
@@ -75,23 +99,17 @@ Outcome<MinisignPublicKey> keyFromFileText(std::string_view fileText) {
 }  // namespace
 
 Outcome<MinisignPublicKey> parseUpdaterPublicKey(std::string_view text) {
-    initSodium();
+    initCrypto();
     text = trimmed(text);
     if (text.substr(0, kUntrusted.size()) == kUntrusted) return keyFromFileText(text);
     // The compiled-in form: the whole file once more in Base64.
-    std::vector<unsigned char> buffer(text.size());
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(buffer.data(), buffer.size(), text.data(), text.size(), nullptr, &length, &end,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size()) {
-        return Outcome<MinisignPublicKey>::failure(kBadKey);
-    }
-    return keyFromFileText(std::string_view(reinterpret_cast<const char*>(buffer.data()), length));
+    const auto fileText = decodeBase64(text);
+    if (!fileText) return Outcome<MinisignPublicKey>::failure(kBadKey);
+    return keyFromFileText(*fileText);
 }
 
 Outcome<MinisignSignature> parseMinisignSignature(std::string_view text) {
-    initSodium();
+    initCrypto();
     using Result = Outcome<MinisignSignature>;
     const auto ls = lines(text);
     // Four lines, perhaps followed by blank ones.
@@ -124,23 +142,29 @@ std::string keyIdText(const std::array<unsigned char, 8>& keyId) {
 }
 
 ArtifactHasher::ArtifactHasher() {
-    initSodium();
-    crypto_generichash_init(&state_, nullptr, 0, crypto_generichash_BYTES_MAX);
+    initCrypto();
+    gcry_md_hd_t handle = nullptr;
+    // Fails only when the library lacks BLAKE2b: nothing could be verified.
+    if (gcry_md_open(&handle, GCRY_MD_BLAKE2B_512, 0) != 0) std::abort();
+    handle_ = handle;
 }
 
+ArtifactHasher::~ArtifactHasher() { gcry_md_close(static_cast<gcry_md_hd_t>(handle_)); }
+
 void ArtifactHasher::update(const void* bytes, std::size_t size) {
-    crypto_generichash_update(&state_, static_cast<const unsigned char*>(bytes), size);
+    gcry_md_write(static_cast<gcry_md_hd_t>(handle_), bytes, size);
 }
 
 ArtifactDigest ArtifactHasher::finish() {
     ArtifactDigest digest{};
-    crypto_generichash_final(&state_, digest.data(), digest.size());
+    const unsigned char* value = gcry_md_read(static_cast<gcry_md_hd_t>(handle_), GCRY_MD_BLAKE2B_512);
+    std::copy(value, value + digest.size(), digest.begin());
     return digest;
 }
 
 std::optional<std::string> checkSignature(const ArtifactDigest& digest, const MinisignSignature& signature,
                                           const MinisignPublicKey& key) {
-    initSodium();
+    initCrypto();
     if (signature.algorithm[0] != 'E' || signature.algorithm[1] != 'D') {
         return "update signature uses an unsupported algorithm (only prehashed Ed25519 is accepted)";
     }
@@ -148,12 +172,12 @@ std::optional<std::string> checkSignature(const ArtifactDigest& digest, const Mi
         return "update signature was made with another key (" + keyIdText(signature.keyId) + ", expected " +
                keyIdText(key.keyId) + ")";
     }
-    if (crypto_sign_verify_detached(signature.signature.data(), digest.data(), digest.size(), key.key.data()) != 0) {
+    if (!ed25519Verifies(signature.signature, digest.data(), digest.size(), key.key)) {
         return "update signature does not match the downloaded file";
     }
     std::vector<unsigned char> global(signature.signature.begin(), signature.signature.end());
     global.insert(global.end(), signature.trustedComment.begin(), signature.trustedComment.end());
-    if (crypto_sign_verify_detached(signature.globalSignature.data(), global.data(), global.size(), key.key.data()) != 0) {
+    if (!ed25519Verifies(signature.globalSignature, global.data(), global.size(), key.key)) {
         return "update signature's trusted comment does not match its global signature";
     }
     return std::nullopt;

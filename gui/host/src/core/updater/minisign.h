@@ -1,6 +1,6 @@
 #pragma once
-// Minisign signatures of update installers, checked with libsodium. Only the
-// prehashed algorithm ("ED": Ed25519 over the BLAKE2b-512 hash of the file)
+// Minisign signatures of update installers, checked with libgcrypt (the same
+// library and code on Linux and Windows). Only the prehashed algorithm ("ED": Ed25519 over the BLAKE2b-512 hash of the file)
 // is accepted; the signature's key id must be the public key's; the global
 // signature over the signature and its trusted comment must hold too.
 
@@ -11,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <sodium.h>
 
 #include "core/outcome.h"
 
@@ -51,11 +49,14 @@ std::string keyIdText(const std::array<unsigned char, 8>& keyId);
 class ArtifactHasher {
 public:
     ArtifactHasher();
+    ~ArtifactHasher();
+    ArtifactHasher(const ArtifactHasher&) = delete;
+    ArtifactHasher& operator=(const ArtifactHasher&) = delete;
     void update(const void* bytes, std::size_t size);
     ArtifactDigest finish();
 
 private:
-    crypto_generichash_state state_{};
+    void* handle_ = nullptr;  // the library's hash context (gcry_md_hd_t)
 };
 
 // Checks a parsed signature against the artifact's digest. Nullopt when it

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/updater/minisign.h"
+#include "core/updater/release_comment.h"
 #include "support/minisign_fixture.h"
 
 namespace {
@@ -21,8 +22,7 @@ class MinisignTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!ThrowawayKey::available()) GTEST_SKIP() << "minisign is not installed";
-        char pattern[] = "/tmp/qz-signed-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
+        dir_ = qz::test::freshTempFolder("qz-signed-");
         artifact_ = dir_ / "installer.run";
         std::string bytes;
         for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>((i * 7919) & 0xff));
@@ -89,6 +89,26 @@ TEST_F(MinisignTest, EveryWayOfBeingWrongIsRefusedWithItsReason) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(verifyFileSignature(c.file, c.signature, pub), std::optional<std::string>(c.error)) << c.what;
+    }
+}
+
+TEST_F(MinisignTest, AReleaseSignatureHoldsAndNamesItsReleaseOnly) {
+    ThrowawayKey key;
+    const std::string signature = key.signRelease(artifact_, "1.4.0", "windows-x86_64");
+    ASSERT_EQ(verifyFileSignature(artifact_, signature, key.compiledInPublicKey()), std::nullopt);
+    const std::string comment = parseMinisignSignature(signature).value().trustedComment;
+    const struct {
+        const char* version;
+        const char* platform;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"1.4.0", "windows-x86_64", std::nullopt},
+        {"1.4.1", "windows-x86_64", "update signature is for version 1.4.0, not the offered 1.4.1"},
+        {"1.4.0", "linux-x86_64", "update signature is for platform windows-x86_64, not linux-x86_64"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qz::core::updater::checkReleaseComment(comment, c.version, c.platform), c.error)
+            << c.version << " " << c.platform;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/environment.h"
+#include "platform/win32/wide_text.h"
 
 #include <windows.h>
 
@@ -8,14 +9,6 @@
 
 namespace qz::platform {
 namespace {
-
-std::wstring widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
 
 // UTF-16 to UTF-8; false when the text holds an unpaired surrogate.
 bool narrowStrict(const std::wstring& w, std::string& out) {

@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/win32/wide_text.h"
 
 #include "platform/child_environment.h"
 #include "platform/io_error.h"
@@ -10,14 +11,6 @@
 
 namespace qz::platform {
 namespace {
-
-std::wstring widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
 
 // Appends one argument quoted by the rules the C runtime's parser undoes:
 // quotes only when needed; backslashes doubled only before a quote.

@@ -1,4 +1,5 @@
 #include "platform/process_kill.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/process_end_wait.h"
 
 #include <windows.h>
@@ -12,14 +13,6 @@
 
 namespace qz::platform {
 namespace {
-
-std::wstring widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
 
 // Handles to wait on for every process of that image name this user may
 // watch. Image names compare without regard to letter case, as taskkill's.

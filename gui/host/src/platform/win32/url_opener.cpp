@@ -1,4 +1,5 @@
 #include "platform/url_opener.h"
+#include "platform/win32/wide_text.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -8,16 +9,6 @@
 #include "platform/io_error.h"
 
 namespace qz::platform {
-namespace {
-
-std::wstring widen(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-    return w;
-}
-
-}  // namespace
 
 Outcome<Done> openInDefaultBrowser(const std::string& url) {
     const std::wstring target = widen(url);

@@ -155,7 +155,7 @@ describe('an installed copy', () => {
     await showView(page, 'settings', '.view-settings .sec.danger');
     await clickButton(page, 'Uninstall…');
     assert.equal(await page.evaluate(() => document.querySelector('.sec.danger .srow-ctl').textContent),
-      'This stops syncing and removes app data.Confirm uninstall');
+      'This stops syncing and removes app data.CancelConfirm uninstall');
     assert.equal(host.child.exitCode, null, 'the first step changes nothing');
     assert.ok(fs.existsSync(path.join(s.sandbox.dataFolder, 'config.json')));
     await clickButton(page, 'Confirm uninstall');

@@ -98,4 +98,22 @@ describe('dashboard poll', () => {
     assert.deepEqual(bridge.calls, { status: 4, config: 3 }, 'a round started after the write is current again');
     poll.stop();
   });
+
+  test('a read that missed a file is not handed to the next view: it reads afresh', async () => {
+    const bridge = slowBridge();
+    const win = manualWindow();
+    const poll = createDashboardPoll({
+      bridge, monitor: quietMonitor, win, onRead: () => {}, onTones: () => {}, navigateToStatus: () => {},
+    });
+    poll.start();
+    // The round reads config.json while it is away (renamed, being restored).
+    bridge.finishConfigReads(null);
+    await settle();
+    const opening = poll.latestRead();
+    await settle();
+    assert.deepEqual(bridge.calls, { status: 2, config: 2 }, 'the view reads the files itself');
+    bridge.finishConfigReads({ channel: 'release' });
+    assert.deepEqual((await opening).config, { channel: 'release' }, 'and sees the file that is back');
+    poll.stop();
+  });
 });

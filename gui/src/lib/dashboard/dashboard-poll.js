@@ -48,7 +48,7 @@ export function bridgeNotingChanges(bridge, noteChange) {
  * of that: the poll's own read, so a view showing them needs no read of its
  * own. `latestRead()` hands the same read to a view that opens or a check
  * that starts between rounds; after `noteChange()` (a call that may have
- * changed the files) it reads afresh until a round started since has read.
+ * changed the files), or when the last read missed a file, it reads afresh.
  */
 export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, navigateToStatus }) {
   let manifest = [];
@@ -118,6 +118,7 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
       needManifest ? readManifest() : [],
     ]);
     last = { status, config, changes: started.changes };
+    if (round === started) round = null;
     const first = firstValue(manifestValues);
     if (needManifest && first && Array.isArray(first.profiles) && first.profiles.length > 0) {
       manifest = first.profiles;
@@ -149,9 +150,16 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
     },
     onStatus: subscribers.add,
     offStatus: subscribers.delete,
-    /** The status and config a round read since the last change, else a fresh read of both. */
+    /**
+     * The status and config a round read since the last change, else a fresh
+     * read of both. A read in which a file could not be read is not handed
+     * out again: the file may be back (a daemon between two writes, a folder
+     * being restored), and a view would otherwise show its absence until it
+     * is opened again.
+     */
     latestRead() {
-      if (last && last.changes === changes) return Promise.resolve({ status: last.status, config: last.config });
+      const whole = last && last.status !== null && last.config !== null;
+      if (whole && last.changes === changes) return Promise.resolve({ status: last.status, config: last.config });
       if (round && round.changes === changes) return round.read;
       return readFiles();
     },

@@ -1,4 +1,5 @@
 #include "platform/path_text.h"
+#include "platform/utf16_text.h"
 
 #include <utility>
 
@@ -6,27 +7,6 @@ namespace qz::platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The code point of the valid UTF-8 sequence at the start of `in` and its
 // length, or length 0 when the sequence there is not valid UTF-8.
@@ -63,20 +43,7 @@ void appendUtf16(std::u16string& out, char32_t c) {
 }  // namespace
 
 std::filesystem::path pathFromUtf16(std::u16string_view text) {
-    std::string utf8;
-    utf8.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (isHigh(c) && i + 1 < text.size() && isLow(text[i + 1])) {
-            appendUtf8(utf8, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else if (isHigh(c) || isLow(c)) {
-            appendUtf8(utf8, kReplacement);
-        } else {
-            appendUtf8(utf8, c);
-        }
-    }
-    return std::filesystem::path(std::move(utf8));
+    return std::filesystem::path(utf8FromUtf16(text));
 }
 
 std::u16string utf16FromPath(const std::filesystem::path& path) {

@@ -237,6 +237,36 @@ describe('a fresh start', () => {
   });
 });
 
+describe('the tray before the page', () => {
+  test('the tray item is registered before the page\'s navigation begins', async () => {
+    const app = await startApp();
+    try {
+      // The page's time origin is the start of its navigation, on the same
+      // wall clock; the engine's own start lies between the two.
+      const navigationAt = await app.page.evaluate(() => performance.timeOrigin);
+      assert.ok(app.tray.watcher.firstRegisteredAt < navigationAt,
+        `tray at ${app.tray.watcher.firstRegisteredAt}, navigation at ${navigationAt}`);
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test('Quit from the tray as soon as it is there ends the process with code 0', async () => {
+    // No debugger: the menu is driven the moment the item appears, while the
+    // engine starts and the page loads.
+    const app = await startApp({ withPage: false });
+    try {
+      const menu = await app.trayItem.menu();
+      const quit = menu.entries.find((e) => e.label === 'Quit');
+      await menu.click(quit.id);
+      const { code } = await app.host.exited;
+      assert.equal(code, 0, app.host.output());
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
 describe('a set-up install at start-up', () => {
   test('a tray click one second after start shows the window for good', async () => {
     const sandbox = makeSandbox();

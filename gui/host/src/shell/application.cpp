@@ -131,16 +131,18 @@ int runApplication(int argc, char** argv) {
         return fatal(text);
     }
 
-    // 3. The window, hidden and unfocused, loading the page.
+    // 3. The window, hidden and unfocused; its page comes last.
     window.setWindowTitle(QString::fromStdString(config->window.title));
     window.setWindowIcon(windowIcon);
     window.resize(config->window.width, config->window.height);
     if (config->window.center) centreOnScreen(window);
     window.setOnMinimised([&windows] { windows.hideAll(); });
-    auto page = PageHost::create(*config, window.view(), &channel);
-    if (!page.ok()) return fatal(page.error());
 
-    // 4. The set-up routine: tray with Open and Quit, then the boot-hide watcher.
+    // 4. The tray with Open and Quit, before the page host, whose engine
+    //    start takes hundreds of milliseconds: the icon appears that much
+    //    sooner. Neither item needs the page (Open shows the window while it
+    //    may still load; Quit stops capture and exits), and the menu answers
+    //    once the event loop runs, by which time the page is loading.
     TrayActions actions;
     actions.showAndFocus = [&windows] { windows.showAndFocus(); };
     actions.fullQuit = [&flags, dispatcher, &tray, &window] {
@@ -161,10 +163,15 @@ int runApplication(int argc, char** argv) {
     auto created = Tray::create(QString::fromStdString(config->productName), windowIcon, actions);
     if (!created.ok()) return fatal(created.error());
     tray = std::move(created.value());
+
+    // 5. The page host (the engine's profile, the page, the web channel and
+    //    the page's load), then the boot-hide watcher.
+    auto page = PageHost::create(*config, window.view(), &channel);
+    if (!page.ok()) return fatal(page.error());
     BootHide bootHide(flags, windows);
     bootHide.start();
 
-    // 5. The event loop. Closing the window never ends it; Quit and the
+    // 6. The event loop. Closing the window never ends it; Quit and the
     //    uninstall do.
     const int code = app.exec();
     tray.reset();

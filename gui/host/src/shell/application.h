@@ -1,7 +1,7 @@
 #pragma once
-// Builds and runs the desktop app: single instance, facilities, the hidden
-// window with its page, the command surface, the tray and the boot-hide
-// watcher, in that order, then the event loop.
+// Builds and runs the desktop app: single instance, facilities, the command
+// surface, the hidden window, the tray, the page, the boot-hide watcher, in
+// that order, then the event loop.
 
 namespace qz::shell {
 

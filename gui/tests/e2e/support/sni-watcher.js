@@ -14,6 +14,8 @@ class Watcher extends Interface {
   get IsStatusNotifierHostRegistered() { return true; }
   get ProtocolVersion() { return 0; }
   RegisterStatusNotifierItem(service) {
+    // When the first item arrived (epoch ms), to set against the page's own times.
+    if (!this.items.length) this.firstRegisteredAt = Date.now();
     this.items.push(service);
     this.StatusNotifierItemRegistered(service);
     for (const w of this.waiters.splice(0)) w(service);

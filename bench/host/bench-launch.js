@@ -30,9 +30,12 @@ async function pageOf(browser) {
  * waits for its load; `show` puts its window on screen. Answers `launchedAt`
  * (epoch ms), `trayAt` (ms after launch), `ready` (ms after launch until both
  * the tray and, with `debug`, the page's load), the `page`, the program's
- * `pid` and `stop`.
+ * `pid` and `stop`. `page` names the baseline's page (QZ_BASELINE_PAGE).
+ * `beforeDetach(page)`, with `debug`, runs once the page has loaded and the
+ * window is shown; its answer comes back as `inspected` and the debugger is
+ * then detached, so nothing is attached while the program is measured.
  */
-export async function startProgram(binary, { debug = false, show = false } = {}) {
+export async function startProgram(binary, { debug = false, show = false, page: pageEnv, beforeDetach } = {}) {
   const bus = await startPrivateBus();
   const tray = await startTrayWatcher(bus.connect());
   const sandbox = healthyInstall('qz-bench-');
@@ -40,7 +43,12 @@ export async function startProgram(binary, { debug = false, show = false } = {})
   const isHost = binary === hostBinary;
   const launchedAt = Date.now();
   const host = launchHost(sandbox, bus.address, {
-    debugPort: port, binary, env: show && !isHost ? { QZ_BASELINE_SHOW: '1' } : {},
+    debugPort: port,
+    binary,
+    env: {
+      ...(show && !isHost ? { QZ_BASELINE_SHOW: '1' } : {}),
+      ...(pageEnv && !isHost ? { QZ_BASELINE_PAGE: pageEnv } : {}),
+    },
   });
   let browser = null;
   const stop = async () => {
@@ -68,7 +76,14 @@ export async function startProgram(binary, { debug = false, show = false } = {})
       await sleep(3000);
       await launchHost(sandbox, bus.address, { binary }).exited;
     }
-    return { launchedAt, trayAt, ready, page, pid: host.child.pid, stop };
+    let inspected;
+    if (beforeDetach && page) {
+      inspected = await beforeDetach(page);
+      await browser.close().catch(() => {});
+      browser = null;
+      page = null;
+    }
+    return { launchedAt, trayAt, ready, page, inspected, pid: host.child.pid, stop };
   } catch (error) {
     await stop();
     throw error;

@@ -31,7 +31,12 @@ let id = 0;
 const send = (method, params = {}) => socket.send(JSON.stringify({ id: ++id, method, params }));
 send('Tracing.start', {
   transferMode: 'ReportEvents',
-  traceConfig: { includedCategories: ['*', 'disabled-by-default-cc.debug.scheduler', 'disabled-by-default-viz.debug'] },
+  // The V8 sampler's category gives the page's script time by function
+  // (renderer-work.js sums it).
+  traceConfig: {
+    includedCategories: ['*', 'disabled-by-default-cc.debug.scheduler', 'disabled-by-default-viz.debug',
+      'disabled-by-default-v8.cpu_profiler'],
+  },
 });
 await new Promise((r) => setTimeout(r, Number(seconds) * 1000));
 send('Tracing.end');

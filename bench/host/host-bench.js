@@ -4,18 +4,22 @@
 // run a healthy, set-up install's data folder, with no debugger attached
 // while they are measured (an attached one makes the page count as visible).
 //   1. cold start until the tray icon is registered and the page has loaded
-//      (goal: at most 1.3 x the baseline),
+//      (goal: at most 1.10 x the baseline),
 //   2. total RSS of the program and its web engine processes after a minute
-//      hidden (goal: at most 1.15 x),
+//      hidden (goal: at most 1.05 x),
 //   3. CPU of the program and its web engine processes over ten hidden
-//      minutes, the poll running (goals: at most 0.1 % of one core, and at
-//      most 1.5 x the baseline),
+//      minutes, the poll running (goals: at most 1.25 x the baseline, and at
+//      most 0.08 % of one core on a quiet machine),
 //   4. the poll's cadence after those minutes: the gaps between its reads of
 //      status.json, seen in each program's own file opens (goal: every gap
 //      5.0 s +- 0.5 s), and how often each round opens it (goal: once; a
 //      view reading it again after the poll doubles the channel calls),
-//   5. CPU with the window shown on the Status view and nothing changing,
-//      over two minutes (goal: at most 1 % of one core).
+//   5. CPU with the window shown and nothing changing, over two minutes: the
+//      Status view against the baseline's page with the same pulsing dots,
+//      and the Settings view against the baseline's page with the same dots
+//      at rest (goals: at most 1.2 x each). The view is chosen through the
+//      debugger, which then detaches; each run also counts the animations
+//      running on its page at that moment.
 // Run under a virtual display: bench/host/run.sh. BENCH_MINUTES sets the
 // hidden phase (default 11: one to settle, ten measured).
 import fs from 'node:fs';
@@ -78,8 +82,25 @@ async function hiddenRun(binary, label) {
   }
 }
 
-async function shownRun(binary) {
-  const run = await start(binary, { show: true });
+// The animations running on a page, and (for the host) the view it shows.
+const countAnimations = (page) => page.evaluate(
+  () => document.getAnimations().filter((a) => a.playState === 'running').length);
+// The host first waits for its install to show as healthy (the rail's dot
+// green), as it stays for the rest of the run.
+async function showRoute(page, route) {
+  await page.waitForFunction(() => document.querySelector('.rail-dot.tone-ok') !== null, null,
+    { polling: 200, timeout: 60000 });
+  await page.evaluate((r) => { location.hash = `#/${r}`; }, route);
+  await page.waitForFunction((r) => document.querySelector(`.view-${r}`) !== null, route, { polling: 100 });
+  await sleep(1000);
+  return countAnimations(page);
+}
+
+// The window on screen for `shownMinutes`: the host on `route`, or the
+// baseline with its page `baselinePage`.
+async function shownRun(binary, { route, baselinePage }) {
+  const beforeDetach = route ? (page) => showRoute(page, route) : countAnimations;
+  const run = await start(binary, { debug: true, show: true, page: baselinePage, beforeDetach });
   try {
     await sleep(20000);
     const threadsStart = threadTimes(run.pid);
@@ -88,10 +109,22 @@ async function shownRun(binary) {
     await sleep(shownMinutes * 60000);
     const cpu = treeCpuSeconds(run.pid) - cpuStart;
     const wall = (Date.now() - wallStart) / 1000;
-    return { cpuPercent: (cpu / wall) * 100, top: topThreads(threadsStart, threadTimes(run.pid)) };
+    return {
+      cpuPercent: (cpu / wall) * 100, animations: run.inspected, top: topThreads(threadsStart, threadTimes(run.pid)),
+    };
   } finally {
     await run.stop();
   }
+}
+
+// One shown pairing: the host's view against the baseline's page, as a ratio.
+async function shownPair(label, route, baselinePage) {
+  const host = await shownRun(hostBinary, { route });
+  const base = await shownRun(baselineBinary, { baselinePage });
+  const ratio = base.cpuPercent > 0 ? fmt(host.cpuPercent / base.cpuPercent, 2) : 'n/a';
+  console.log(`  ${label}: host ${fmt(host.cpuPercent, 3)} % of one core (${host.animations} animations running), `
+    + `baseline ${baselinePage} page ${fmt(base.cpuPercent, 3)} % (${base.animations}), ratio ${ratio} (goal <= 1.20)`);
+  console.log(`    busiest threads: host ${host.top}; baseline ${base.top}`);
 }
 
 async function main() {
@@ -103,27 +136,25 @@ async function main() {
   const baseStarts = await coldStarts(baselineBinary);
   console.log(`  host      median ${fmt(median(hostStarts), 0)} ms  [${hostStarts.map((t) => fmt(t, 0)).join(', ')}]`);
   console.log(`  baseline  median ${fmt(median(baseStarts), 0)} ms  [${baseStarts.map((t) => fmt(t, 0)).join(', ')}]`);
-  console.log(`  ratio ${fmt(median(hostStarts) / median(baseStarts), 2)} (goal <= 1.30)`);
+  console.log(`  ratio ${fmt(median(hostStarts) / median(baseStarts), 2)} (goal <= 1.10)`);
 
   console.log(`hidden for ${hiddenMinutes} min, both programs side by side, no debugger attached`);
   const [host, base] = await Promise.all([hiddenRun(hostBinary, 'host'), hiddenRun(baselineBinary, 'baseline')]);
-  console.log(`  RSS after 1 min: host ${fmt(host.rss)} MiB, baseline ${fmt(base.rss)} MiB, ratio ${fmt(host.rss / base.rss, 2)} (goal <= 1.15)`);
+  console.log(`  RSS after 1 min: host ${fmt(host.rss)} MiB, baseline ${fmt(base.rss)} MiB, ratio ${fmt(host.rss / base.rss, 2)} (goal <= 1.05)`);
   console.log(`  CPU over ${hiddenMinutes - 1} min: host ${fmt(host.cpuPercent, 3)} % of one core `
-    + `(${fmt(host.msPerPoll, 2)} ms per 5 s; goal <= 0.100 %), baseline ${fmt(base.cpuPercent, 3)} % `
+    + `(${fmt(host.msPerPoll, 2)} ms per 5 s; goal on a quiet machine <= 0.080 %), baseline ${fmt(base.cpuPercent, 3)} % `
     + `(${fmt(base.msPerPoll, 2)} ms per 5 s)`);
   const ratio = base.cpuPercent > 0 ? fmt(host.cpuPercent / base.cpuPercent, 2) : 'n/a (baseline used no measurable CPU)';
-  console.log(`  CPU ratio host / baseline ${ratio} (goal <= 1.50)`);
+  console.log(`  CPU ratio host / baseline ${ratio} (goal <= 1.25)`);
   console.log(`  busiest threads: host ${host.top}; baseline ${base.top}`);
   console.log(`  poll cadence after ${hiddenMinutes} min, host: ${describeRounds(host.rounds)}`);
   console.log(`  poll cadence after ${hiddenMinutes} min, baseline: ${describeRounds(base.rounds)}`);
 
-  console.log(`window shown on the Status view, nothing changing, ${shownMinutes} min each`);
+  console.log(`window shown, nothing changing, ${shownMinutes} min each`);
   const wm = await startWindowManager();
   try {
-    const hostShown = await shownRun(hostBinary);
-    const baseShown = await shownRun(baselineBinary);
-    console.log(`  CPU: host ${fmt(hostShown.cpuPercent, 3)} % of one core (goal <= 1 %), baseline ${fmt(baseShown.cpuPercent, 3)} %`);
-    console.log(`  busiest threads: host ${hostShown.top}; baseline ${baseShown.top}`);
+    await shownPair('Status against the pulse page', 'status', 'pulse');
+    await shownPair('Settings against the static page', 'settings', 'static');
   } finally {
     await wm.stop();
   }

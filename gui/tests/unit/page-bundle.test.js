@@ -27,10 +27,13 @@ function writePage(files) {
   return dir;
 }
 
-const filesUnder = (dir) => fs.readdirSync(dir, { recursive: true, withFileTypes: true })
-  .filter((entry) => entry.isFile())
-  .map((entry) => path.relative(dir, path.join(entry.parentPath ?? entry.path, entry.name)))
-  .sort();
+/** Every file under `dir`, as sorted paths relative to it. */
+function filesUnder(dir, base = dir) {
+  return fs.readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const full = path.join(dir, entry.name);
+    return entry.isDirectory() ? filesUnder(full, base) : [path.relative(base, full)];
+  }).sort();
+}
 
 // What a document or style sheet asks the page's scheme for: script and
 // style-sheet addresses, images, @import and url() (data: and fragments

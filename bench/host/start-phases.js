@@ -8,9 +8,12 @@
 // both alike; the medians' ratios are the steadier figure. After the starts,
 // each program's page is loaded once more with the debugger watching its
 // requests, which counts what one load asks of the page's scheme (document,
-// scripts, style sheets). Run under a virtual display (and through the
-// end-to-end lock, as it runs the simulated daemon):
-//   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/host/start-phases.js [--program host|baseline|both] [--runs 5]
+// scripts, style sheets). `--modules-binary` adds a third program to each
+// round, a host built with -DQZ_PAGE_BUNDLE=OFF (its page as separate
+// modules), to compare the two pages in one run. Run under a virtual display
+// (and through the end-to-end lock, as it runs the simulated daemon):
+//   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/host/start-phases.js \
+//     [--program host|baseline|both] [--runs 5] [--modules-binary PATH]
 import { hostBinary } from '../../gui/tests/e2e/support/host-app.js';
 import { baselineBinary, startProgram } from './bench-launch.js';
 
@@ -21,9 +24,11 @@ const option = (name, fallback) => {
 };
 const chosen = option('--program', 'both');
 const runs = Number(option('--runs', 5));
-const BINARIES = { host: hostBinary, baseline: baselineBinary };
+const modulesBinary = option('--modules-binary', null);
+const BINARIES = { host: hostBinary, baseline: baselineBinary, 'host-modules': modulesBinary };
 const programs = chosen === 'both' ? ['host', 'baseline'] : [chosen];
 if (!programs.every((p) => p in BINARIES)) throw new Error(`--program: host, baseline or both, not ${chosen}`);
+if (modulesBinary) programs.splice(1, 0, 'host-modules');
 
 async function oneStart(binary) {
   const run = await startProgram(binary, { debug: true });
@@ -38,9 +43,13 @@ async function oneStart(binary) {
       };
     });
     const at = (ms) => Math.round(timing.origin - run.launchedAt + ms);
+    // `scripts`: from the document to DOMContentLoaded, the page's scripts
+    // fetched and run; the least disturbed by how long the engine took to
+    // come up on a busy machine.
     return {
       tray: run.trayAt, navigation: at(0), document: at(timing.responseEnd),
       domContentLoaded: at(timing.domContentLoaded), load: at(timing.loadEnd),
+      scripts: at(timing.domContentLoaded) - at(timing.responseEnd),
     };
   } finally {
     await run.stop();
@@ -83,9 +92,11 @@ for (const p of programs) {
   medians[p] = Object.fromEntries(Object.keys(rows[p][0]).map((k) => [k, median(rows[p].map((r) => r[k]))]));
   console.log(`${p}: medians ${Object.entries(medians[p]).map(([k, v]) => `${k} ${v}`).join(', ')}`);
 }
-if (programs.length === 2) {
-  const ratios = Object.keys(medians.host).map((k) => `${k} ${(medians.host[k] / medians.baseline[k]).toFixed(2)}`);
-  console.log(`host / baseline, medians: ${ratios.join(', ')}`);
+if (medians.baseline) {
+  for (const p of programs.filter((q) => q !== 'baseline')) {
+    const ratios = Object.keys(medians[p]).map((k) => `${k} ${(medians[p][k] / medians.baseline[k]).toFixed(2)}`);
+    console.log(`${p} / baseline, medians: ${ratios.join(', ')}`);
+  }
 }
 for (const p of programs) {
   console.log(`${p}: requests of one page load, by scheme: ${JSON.stringify(await requestsOfOneLoad(BINARIES[p]))}`);

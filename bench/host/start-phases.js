@@ -1,10 +1,19 @@
-// Where a cold start's time goes: for each of a few starts of the host (or
-// the baseline) on a healthy install, the moments after launch at which the
-// page's navigation began, its document arrived, its module scripts had run
-// (DOMContentLoaded) and its load ended. (The page's own scheme gives no
-// resource timings, so the modules show only as the gap between the
-// document and DOMContentLoaded.) Run under a virtual display:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/host/start-phases.js [--program baseline] [--runs 5]
+// Where a cold start's time goes: for each of a few starts of the host and
+// the baseline on a healthy install, the moments after launch at which the
+// tray registered, the page's navigation began, its document arrived, its
+// scripts had run (DOMContentLoaded) and its load ended. (The page's own
+// scheme gives no resource timings, so the scripts show only as the gap
+// between the document and DOMContentLoaded.) The two programs start in
+// turn, one of each per round, so a machine busy with other work weighs on
+// both alike; the medians' ratios are the steadier figure. After the starts,
+// each program's page is loaded once more with the debugger watching its
+// requests, which counts what one load asks of the page's scheme (document,
+// scripts, style sheets). `--modules-binary` adds a third program to each
+// round, a host built with -DQZ_PAGE_BUNDLE=OFF (its page as separate
+// modules), to compare the two pages in one run. Run under a virtual display
+// (and through the end-to-end lock, as it runs the simulated daemon):
+//   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/host/start-phases.js \
+//     [--program host|baseline|both] [--runs 5] [--modules-binary PATH]
 import { hostBinary } from '../../gui/tests/e2e/support/host-app.js';
 import { baselineBinary, startProgram } from './bench-launch.js';
 
@@ -13,11 +22,15 @@ const option = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 ? args[i + 1] : fallback;
 };
-const program = option('--program', 'host');
+const chosen = option('--program', 'both');
 const runs = Number(option('--runs', 5));
-const binary = program === 'baseline' ? baselineBinary : hostBinary;
+const modulesBinary = option('--modules-binary', null);
+const BINARIES = { host: hostBinary, baseline: baselineBinary, 'host-modules': modulesBinary };
+const programs = chosen === 'both' ? ['host', 'baseline'] : [chosen];
+if (!programs.every((p) => p in BINARIES)) throw new Error(`--program: host, baseline or both, not ${chosen}`);
+if (modulesBinary) programs.splice(1, 0, 'host-modules');
 
-async function oneStart() {
+async function oneStart(binary) {
   const run = await startProgram(binary, { debug: true });
   try {
     const timing = await run.page.evaluate(() => {
@@ -30,16 +43,61 @@ async function oneStart() {
       };
     });
     const at = (ms) => Math.round(timing.origin - run.launchedAt + ms);
+    // `scripts`: from the document to DOMContentLoaded, the page's scripts
+    // fetched and run; the least disturbed by how long the engine took to
+    // come up on a busy machine.
     return {
       tray: run.trayAt, navigation: at(0), document: at(timing.responseEnd),
       domContentLoaded: at(timing.domContentLoaded), load: at(timing.loadEnd),
+      scripts: at(timing.domContentLoaded) - at(timing.responseEnd),
     };
   } finally {
     await run.stop();
   }
 }
 
-const rows = [];
-for (let i = 0; i < runs; i += 1) rows.push(await oneStart());
-console.log(`${program}: ms after launch (${runs} starts)`);
-console.table(rows);
+// One more load of a started program's page, its requests counted by scheme
+// (the debugger connects only after the first load has ended).
+async function requestsOfOneLoad(binary) {
+  const run = await startProgram(binary, { debug: true });
+  try {
+    const cdp = await run.page.context().newCDPSession(run.page);
+    const byScheme = {};
+    cdp.on('Network.requestWillBeSent', ({ request }) => {
+      const scheme = request.url.split(':')[0];
+      byScheme[scheme] = (byScheme[scheme] ?? 0) + 1;
+    });
+    await cdp.send('Network.enable');
+    await run.page.reload({ waitUntil: 'load' });
+    return byScheme;
+  } finally {
+    await run.stop();
+  }
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : Math.round((sorted[mid - 1] + sorted[mid]) / 2);
+}
+
+const rows = Object.fromEntries(programs.map((p) => [p, []]));
+for (let i = 0; i < runs; i += 1) {
+  for (const p of programs) rows[p].push(await oneStart(BINARIES[p]));
+}
+const medians = {};
+for (const p of programs) {
+  console.log(`${p}: ms after launch (${runs} starts)`);
+  console.table(rows[p]);
+  medians[p] = Object.fromEntries(Object.keys(rows[p][0]).map((k) => [k, median(rows[p].map((r) => r[k]))]));
+  console.log(`${p}: medians ${Object.entries(medians[p]).map(([k, v]) => `${k} ${v}`).join(', ')}`);
+}
+if (medians.baseline) {
+  for (const p of programs.filter((q) => q !== 'baseline')) {
+    const ratios = Object.keys(medians[p]).map((k) => `${k} ${(medians[p][k] / medians.baseline[k]).toFixed(2)}`);
+    console.log(`${p} / baseline, medians: ${ratios.join(', ')}`);
+  }
+}
+for (const p of programs) {
+  console.log(`${p}: requests of one page load, by scheme: ${JSON.stringify(await requestsOfOneLoad(BINARIES[p]))}`);
+}

@@ -27,14 +27,45 @@ set_target_properties(quorvane-zevovevor-bin PROPERTIES
 target_link_libraries(quorvane-zevovevor-bin PRIVATE qz_shell)
 target_compile_options(quorvane-zevovevor-bin PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
 
-# The page, compiled in as written: every file under gui/src.
+# The page. By default one script bundled at build time from the entry module
+# and everything it imports (esbuild follows the imports, so a new module
+# needs no listing here), beside the document, style sheet and images as
+# written: the page then loads in one script request instead of one request
+# per module. Off, every module is compiled in as written, for debugging the
+# page in the program module by module.
+option(QZ_PAGE_BUNDLE "Compile the page in as one bundled script (off: as its separate modules)" ON)
 set(QZ_PAGE_DIR ${PROJECT_SOURCE_DIR}/gui/src)
-file(GLOB_RECURSE QZ_PAGE_FILES CONFIGURE_DEPENDS RELATIVE ${QZ_PAGE_DIR}
-  ${QZ_PAGE_DIR}/*.html ${QZ_PAGE_DIR}/*.css ${QZ_PAGE_DIR}/*.js ${QZ_PAGE_DIR}/*.svg ${QZ_PAGE_DIR}/*.png)
+include(${PROJECT_SOURCE_DIR}/cmake/page_files.cmake)
+qz_page_assets(QZ_PAGE_ASSETS ${QZ_PAGE_DIR})
+qz_page_modules(QZ_PAGE_MODULES ${QZ_PAGE_DIR})
 set(QZ_PAGE_RESOURCES "")
-foreach(f ${QZ_PAGE_FILES})
-  set_source_files_properties(${QZ_PAGE_DIR}/${f} PROPERTIES QT_RESOURCE_ALIAS ${f})
-  list(APPEND QZ_PAGE_RESOURCES ${QZ_PAGE_DIR}/${f})
+if(QZ_PAGE_BUNDLE)
+  find_program(QZ_ESBUILD esbuild REQUIRED)
+  set(QZ_PAGE_OUT ${CMAKE_CURRENT_BINARY_DIR}/page)
+  set(QZ_PAGE_OUTPUTS ${QZ_PAGE_OUT}/app.js)
+  set(QZ_PAGE_INPUTS "")
+  foreach(f ${QZ_PAGE_ASSETS})
+    list(APPEND QZ_PAGE_OUTPUTS ${QZ_PAGE_OUT}/${f})
+  endforeach()
+  foreach(f ${QZ_PAGE_ASSETS} ${QZ_PAGE_MODULES})
+    list(APPEND QZ_PAGE_INPUTS ${QZ_PAGE_DIR}/${f})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${QZ_PAGE_OUTPUTS}
+    COMMAND ${CMAKE_COMMAND} -DESBUILD=${QZ_ESBUILD} -DPAGE_DIR=${QZ_PAGE_DIR} -DOUT_DIR=${QZ_PAGE_OUT}
+      -P ${PROJECT_SOURCE_DIR}/cmake/page_bundle.cmake
+    DEPENDS ${QZ_PAGE_INPUTS} ${PROJECT_SOURCE_DIR}/cmake/page_bundle.cmake ${PROJECT_SOURCE_DIR}/cmake/page_files.cmake
+    COMMENT "Bundling the page"
+    VERBATIM)
+  set(QZ_PAGE_SERVED app.js ${QZ_PAGE_ASSETS})
+  set(QZ_PAGE_SERVED_FROM ${QZ_PAGE_OUT})
+else()
+  set(QZ_PAGE_SERVED ${QZ_PAGE_MODULES} ${QZ_PAGE_ASSETS})
+  set(QZ_PAGE_SERVED_FROM ${QZ_PAGE_DIR})
+endif()
+foreach(f ${QZ_PAGE_SERVED})
+  set_source_files_properties(${QZ_PAGE_SERVED_FROM}/${f} PROPERTIES QT_RESOURCE_ALIAS ${f})
+  list(APPEND QZ_PAGE_RESOURCES ${QZ_PAGE_SERVED_FROM}/${f})
 endforeach()
 qt_add_resources(quorvane-zevovevor-bin page PREFIX /page FILES ${QZ_PAGE_RESOURCES})
 

@@ -277,7 +277,15 @@ const sections = {
     });
     // The restart-failed card: the panel's own module, run in the page with
     // a bridge whose stop fails (the real host's stop does not fail on demand).
+    // That needs the page's modules compiled in one by one, as a build
+    // configured with -DQZ_PAGE_BUNDLE=OFF has them; the bundled page has
+    // none to import, and these two shots are left out.
     await session(() => startInstall({ era: ['ERAACCOUNT'], eraConfigured: true, knobs: { pairDelaySeconds: 1 } }), async (page, shot) => {
+      const modular = await page.evaluate(() => import('/lib/host/bridge.js').then(() => true, () => false));
+      if (!modular) {
+        console.log('repair-link-5/6 left out: the page is bundled (configure with -DQZ_PAGE_BUNDLE=OFF for them)');
+        return;
+      }
       await page.evaluate(async () => {
         const bridge = await import('/lib/host/bridge.js');
         const { createRepairScreen } = await import('/lib/repair/repair-screen.js');

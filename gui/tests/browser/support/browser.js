@@ -1,12 +1,17 @@
 // Debian's Chromium driven by playwright-core, for the page's browser tests.
-// `startPageHarness()` serves gui/src, launches the browser once per test
+// `startPageHarness()` serves the page, launches the browser once per test
 // file and opens app pages with the fake shell API injected before the
-// page's own scripts run. Every page gets its own browser context, so local
+// page's own scripts run. The page as a whole (index.html and what it loads)
+// is the bundle the program ships, made from the current sources; a test
+// that mounts one part imports its modules from /lib/, which are the
+// sources. QZ_PAGE_MODULES=1 serves the sources for everything, to debug
+// the page module by module. Every page gets its own browser context, so local
 // storage never leaks from one test into another.
 import { chromium } from 'playwright-core';
 
 import { fakeShellInitScript } from '../../support/fake-shell-api.js';
-import { BLANK_PATH, startStaticServer } from './static-server.js';
+import { sharedPageBundle } from '../../support/page-bundle.js';
+import { BLANK_PATH, PAGE_ROOT, startStaticServer } from './static-server.js';
 
 export const CHROMIUM_PATH = process.env.QZ_CHROMIUM || '/usr/bin/chromium';
 
@@ -48,7 +53,9 @@ export function launchBrowser() {
  * fake shell's recorded calls of one command from inside the page.
  */
 export async function startPageHarness() {
-  const server = await startStaticServer();
+  const server = process.env.QZ_PAGE_MODULES === '1'
+    ? await startStaticServer()
+    : await startStaticServer({ root: await sharedPageBundle(), modulesRoot: PAGE_ROOT });
   const browser = await launchBrowser();
   const opened = new Set();
 

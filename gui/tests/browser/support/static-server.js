@@ -1,9 +1,13 @@
-// A tiny static file server for the page's browser tests: serves gui/src on
-// 127.0.0.1 (a free port) with the MIME types the page needs, since module
-// scripts refuse any type but a JavaScript one, and every HTML document with
-// the compiled-in configuration's content security policy, as the host does. Also answers an empty
-// same-origin page at BLANK_PATH, where a test can prepare local storage
-// before the app loads.
+// A tiny static file server for the page's browser tests: serves a page
+// folder (gui/src, or the bundled page the program ships) on 127.0.0.1 (a
+// free port) with the MIME types the page needs, since module scripts refuse
+// any type but a JavaScript one, and every HTML document with the
+// compiled-in configuration's content security policy, as the host does.
+// With `modulesRoot`, paths under /lib/ come from that folder instead, so a
+// test that mounts one part of the page imports its modules from the sources
+// while the page as a whole is the bundle. Also answers an empty same-origin
+// page at BLANK_PATH, where a test can prepare local storage before the app
+// loads.
 import fs from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
@@ -40,7 +44,7 @@ export function resolveRequestPath(root, urlPath) {
 }
 
 /** Starts the server; resolves { origin, close() }. */
-export async function startStaticServer({ root = PAGE_ROOT } = {}) {
+export async function startStaticServer({ root = PAGE_ROOT, modulesRoot = null } = {}) {
   const server = http.createServer(async (req, res) => {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405).end();
@@ -55,7 +59,8 @@ export async function startStaticServer({ root = PAGE_ROOT } = {}) {
       res.end('<!doctype html><title>blank</title>');
       return;
     }
-    const file = resolveRequestPath(root, req.url);
+    const fromModules = modulesRoot !== null && req.url.startsWith('/lib/');
+    const file = resolveRequestPath(fromModules ? modulesRoot : root, req.url);
     const type = file && MIME_TYPES[path.extname(file).toLowerCase()];
     if (!file || !type) {
       res.writeHead(404).end();

@@ -39,6 +39,10 @@ async function iconInPanel(what = 'the icon in the panel') {
 const menuArea = (icon) => ({ x: Math.max(0, icon.x - 20), y: PANEL_HEIGHT + 2, width: 220, height: 80 });
 const lightPixels = async (area) => findPixels(await screenRegion(area), isLight).count;
 
+// Every step is bounded: a panel or item that stops answering fails the
+// step instead of holding the display.
+const STEP = { timeout: 60000 };
+
 describe('the tray in a real desktop panel', { skip: missing ?? false }, () => {
   let wm; let sandbox; let bus; let client; let panel; let host; const app = {};
 
@@ -56,7 +60,7 @@ describe('the tray in a real desktop panel', { skip: missing ?? false }, () => {
     host = launchHost(sandbox, bus.address, { debugPort: app.debugPort });
     app.host = host;
     await connectPage(app);
-  });
+  }, { timeout: 120000 });
 
   after(async () => {
     if (app.browser) await app.browser.close().catch(() => {});
@@ -69,9 +73,9 @@ describe('the tray in a real desktop panel', { skip: missing ?? false }, () => {
     await bus?.stop();
     await wm?.stop();
     if (sandbox) fs.rmSync(sandbox.root, { recursive: true, force: true });
-  });
+  }, STEP);
 
-  test('the icon is registered with the panel\'s watcher and drawn in the panel', async () => {
+  test('the icon is registered with the panel\'s watcher and drawn in the panel', STEP, async () => {
     const watcher = await panel.watcher();
     const items = await waitFor(async () => {
       const listed = await watcher.items();
@@ -90,7 +94,7 @@ describe('the tray in a real desktop panel', { skip: missing ?? false }, () => {
     assert.equal(await windowVisible(app.page), false, 'the window starts hidden');
   });
 
-  test('a left click on the icon in the panel shows the window', async () => {
+  test('a left click on the icon in the panel shows the window', STEP, async () => {
     const icon = await iconInPanel();
     await clickAt(icon.x, icon.y, 1);
     await waitFor(() => windowVisible(app.page), { what: 'the window after a click on the panel\'s icon' });
@@ -98,7 +102,7 @@ describe('the tray in a real desktop panel', { skip: missing ?? false }, () => {
     await waitFor(async () => !(await windowVisible(app.page)), { what: 'hide_window' });
   });
 
-  test('a right click opens the icon\'s menu, and its Open shows the window', async () => {
+  test('a right click opens the icon\'s menu, and its Open shows the window', STEP, async () => {
     const icon = await iconInPanel();
     const area = menuArea(icon);
     const before = await lightPixels(area);
@@ -115,7 +119,7 @@ describe('the tray in a real desktop panel', { skip: missing ?? false }, () => {
     await waitFor(async () => !(await windowVisible(app.page)), { what: 'hide_window' });
   });
 
-  test('the attention picture shows in the panel and goes again', async () => {
+  test('the attention picture shows in the panel and goes again', STEP, async () => {
     const normal = await iconInPanel();
     assert.equal(findPixels(await panelStrip(), isMarkerRed).count, 0, 'no red marker before');
 
@@ -133,7 +137,7 @@ describe('the tray in a real desktop panel', { skip: missing ?? false }, () => {
     await waitFor(async () => findPixels(await panelStrip(), isMarkerRed).count === 0, { what: 'the normal picture again' });
   });
 
-  test('Quit in the icon\'s menu ends the program with code 0 and the icon leaves the panel', async () => {
+  test('Quit in the icon\'s menu ends the program with code 0 and the icon leaves the panel', STEP, async () => {
     const icon = await iconInPanel();
     const area = menuArea(icon);
     const before = await lightPixels(area);

@@ -140,12 +140,16 @@ export async function screenRegion({ x = 0, y = 0, width, height }) {
   return { width, height, bytes: stdout };
 }
 
+async function screenSize() {
+  const { stdout } = await run('xdotool', ['getdisplaygeometry']);
+  const [width, height] = stdout.trim().split(/\s+/).map(Number);
+  if (!(width > 0 && height > 0)) throw new Error(`no screen size from xdotool: ${stdout}`);
+  return { width, height };
+}
+
 // The panel's strip along the top of the screen.
 export async function panelStrip() {
-  const { stdout } = await run('xdpyinfo', []);
-  const match = /dimensions:\s+(\d+)x(\d+)/.exec(stdout);
-  if (!match) throw new Error('xdpyinfo gave no screen size');
-  return screenRegion({ width: Number(match[1]), height: PANEL_HEIGHT });
+  return screenRegion({ width: (await screenSize()).width, height: PANEL_HEIGHT });
 }
 
 // Where the strip shows pixels that `match` ([r, g, b] => boolean): their
@@ -172,9 +176,13 @@ export const isMarkerRed = (r, g, b) => r > 180 && g < 90 && b < 90;
 // A menu's light background.
 export const isLight = (r, g, b) => r > 200 && g > 200 && b > 200;
 
-// A click on the screen with the pointer, as a member's (button 1 left, 3 right).
+// A click on the screen with the pointer, as a member's (button 1 left, 3
+// right). The pointer then leaves for the far corner, so no tooltip of the
+// icon opens over what the test looks at next.
 export async function clickAt(x, y, button) {
   await run('xdotool', ['mousemove', String(x), String(y), 'click', String(button)]);
+  const { width, height } = await screenSize();
+  await run('xdotool', ['mousemove', String(width - 1), String(height - 1)]);
 }
 
 export async function pressKeys(...keys) {

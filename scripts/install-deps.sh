@@ -4,8 +4,8 @@
 # Qt 6 with its web engine, a virtual display, D-Bus, Chromium for the page
 # tests, minisign and nginx for the update tests, makeself for the Linux
 # release installer, mingw-w64, Wine and NSIS for the Windows cross build, its
-# tests and its installer, and the npm packages of
-# package-lock.json. Safe to run again.
+# tests and its installer, Xfce's panel (a real status tray for the tray's
+# end-to-end test), and the npm packages of package-lock.json. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +17,7 @@ PACKAGES=(
   clang libclang-rt-dev
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
   nlohmann-json3-dev libcurl4-openssl-dev libgcrypt20-dev libidn2-dev libgtest-dev
-  xvfb xauth dbus dbus-x11 x11-utils xdotool wmctrl openbox imagemagick
+  xvfb xauth dbus dbus-x11 x11-utils xdotool wmctrl openbox imagemagick xfce4-panel
   chromium minisign nginx-light openssl makeself
   python3
   g++-mingw-w64-x86-64-posix libgcrypt-mingw-w64-dev googletest wine64 nsis

@@ -12,6 +12,20 @@ set(QZ_SHELL_STARTUP src/shell/application.cpp src/shell/application.h)
 foreach(f ${QZ_SHELL_STARTUP})
   list(REMOVE_ITEM QZ_SHELL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${f})
 endforeach()
+# Notifications: each system's own delivery, chosen here so the shell's code
+# asks nothing about the system. Linux posts to the desktop's notification
+# service; Windows shows the tray icon's balloon (a toast on Windows 10 and
+# 11). The balloon delivery is also built into the shell's tests on Linux.
+set(QZ_SHELL_NOTIFY_DBUS src/shell/desktop_notifications.cpp src/shell/desktop_notifications.h)
+set(QZ_SHELL_NOTIFY_BALLOON src/shell/tray_balloon_notifications.cpp src/shell/tray_balloon_notifications.h)
+foreach(f ${QZ_SHELL_NOTIFY_DBUS} ${QZ_SHELL_NOTIFY_BALLOON})
+  list(REMOVE_ITEM QZ_SHELL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+endforeach()
+if(WIN32)
+  list(APPEND QZ_SHELL_SOURCES ${QZ_SHELL_NOTIFY_BALLOON} src/shell/win32/system_notifier.cpp)
+else()
+  list(APPEND QZ_SHELL_SOURCES ${QZ_SHELL_NOTIFY_DBUS} src/shell/posix/system_notifier.cpp)
+endif()
 qt_add_library(qz_shell STATIC ${QZ_SHELL_SOURCES})
 set_target_properties(qz_shell PROPERTIES AUTOMOC ON)
 target_link_libraries(qz_shell PUBLIC qz_core

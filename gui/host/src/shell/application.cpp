@@ -15,9 +15,9 @@
 #include "core/config/shell_config.h"
 #include "shell/boot_hide.h"
 #include "shell/command_router.h"
-#include "shell/desktop_notifications.h"
 #include "shell/full_quit.h"
 #include "shell/main_window.h"
+#include "shell/notifier.h"
 #include "shell/page_channel.h"
 #include "shell/page_host.h"
 #include "shell/path_text.h"
@@ -82,11 +82,15 @@ int runApplication(int argc, char** argv) {
     MainWindow window;
     WindowRoutines windows(flags, &window);
     singleInstance.setOnSecondLaunch([&windows] { windows.showAndFocus(); });
-    DesktopNotifications notifications(QString::fromStdString(config->productName),
-                                       [&windows] { windows.showAndFocus(); });
 
     // 2. The command surface.
     std::unique_ptr<Tray> tray;
+    // A click on a notification shows the window as the tray's Open does.
+    NotifierSetup notifierSetup;
+    notifierSetup.appName = QString::fromStdString(config->productName);
+    notifierSetup.trayIcon = [&tray]() -> QSystemTrayIcon* { return tray ? tray->icon() : nullptr; };
+    notifierSetup.onClicked = [&windows] { windows.showAndFocus(); };
+    const std::unique_ptr<Notifier> notifications = createSystemNotifier(std::move(notifierSetup));
     auto dispatcher = std::make_shared<core::Dispatcher>();
     CommandRouter router(config, dispatcher);
     PageChannel channel([&router](const std::string& command, const core::Json& args, core::Reply reply) {
@@ -116,7 +120,7 @@ int runApplication(int argc, char** argv) {
         for (const auto& fault : faults) text += " " + fault + ";";
         return fatal(text);
     }
-    ShellCalls shellCalls(*config, &window, &notifications);
+    ShellCalls shellCalls(*config, &window, notifications.get());
     // The updater leaves as the tray's Quit does once its installer runs.
     auto fullQuitRoutine = std::make_shared<std::function<void()>>();
     registerUpdaterFacility(shellCalls, *config, channel.eventSender(), [fullQuitRoutine] {

@@ -1,7 +1,7 @@
 #pragma once
-// Operating-system notifications through the desktop's notification service
-// (org.freedesktop.Notifications on the session bus). A click on one of ours
-// runs `onClicked` (which shows and focuses the window).
+// Notifications through the desktop's notification service
+// (org.freedesktop.Notifications on the session bus), the delivery on Linux.
+// A click on one of ours runs `onClicked` (which shows and focuses the window).
 
 #include <functional>
 #include <set>
@@ -10,25 +10,25 @@
 #include <QString>
 
 #include "core/outcome.h"
+#include "shell/notifier.h"
 
 namespace qz::shell {
 
-class DesktopNotifications : public QObject {
+class DesktopNotifications : public QObject, public Notifier {
     Q_OBJECT
 public:
     DesktopNotifications(QString appName, std::function<void()> onClicked, QObject* parent = nullptr);
 
     // Whether the desktop lets this app post notifications: a notification
     // service is running on the session bus or can be started there.
-    bool permissionGranted() const;
+    bool permissionGranted() const override;
 
     // Posts one notification without waiting for the service: `done` runs
     // later on this object's thread with the notification's id, or with the
     // service's error text (also when it has not answered within
     // kReplyTimeoutMs). The UI thread is never held while a service is slow
     // or hung.
-    using Sent = std::function<void(core::Outcome<unsigned>)>;
-    void notify(const QString& title, const QString& body, Sent done);
+    void notify(const QString& title, const QString& body, Sent done) override;
 
     static constexpr int kReplyTimeoutMs = 5000;
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "core/commands/shell_call_table.h"
-#include "shell/desktop_notifications.h"
+#include "shell/notifier.h"
 
 namespace qz::shell {
 namespace {
@@ -21,7 +21,7 @@ std::string textArg(const Json& args, const char* key) {
 
 }  // namespace
 
-ShellCalls::ShellCalls(const core::ShellConfig& config, QWidget* window, DesktopNotifications* notifications) {
+ShellCalls::ShellCalls(const core::ShellConfig& config, QWidget* window, Notifier* notifications) {
     const std::string version = config.version;
     calls_["app|version"] = [version](const Json&) { return CommandResult::success(version); };
 
@@ -44,8 +44,9 @@ ShellCalls::ShellCalls(const core::ShellConfig& config, QWidget* window, Desktop
     calls_["notification|request_permission"] = [notifications](const Json&) {
         return CommandResult::success(notifications->permissionGranted() ? "granted" : "denied");
     };
-    // Answered when the notification service has (or after its time-out),
-    // never by waiting on this thread.
+    // Answered when the notification is posted (on Linux when the desktop's
+    // service has answered, or after its time-out), never by waiting on this
+    // thread.
     asyncCalls_["notification|notify"] = [notifications](const Json& args, const core::Reply& reply) {
         notifications->notify(QString::fromStdString(textArg(args, "title")), QString::fromStdString(textArg(args, "body")),
                               [reply](core::Outcome<unsigned> sent) {

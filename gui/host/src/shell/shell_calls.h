@@ -17,11 +17,11 @@ class QWidget;
 
 namespace qz::shell {
 
-class DesktopNotifications;
+class Notifier;
 
 class ShellCalls {
 public:
-    ShellCalls(const core::ShellConfig& config, QWidget* window, DesktopNotifications* notifications);
+    ShellCalls(const core::ShellConfig& config, QWidget* window, Notifier* notifications);
 
     // False when the shell has no such call.
     bool handle(const std::string& name, const core::Json& args, const core::Reply& reply) const;

@@ -3,9 +3,12 @@ import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import dbus from 'dbus-next';
 
-export async function startPrivateBus() {
+// `env` is added to the bus's environment, which the services it starts on
+// demand inherit (a desktop's settings service reads its folders from it).
+export async function startPrivateBus({ env = {} } = {}) {
   const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
     stdio: ['ignore', 'pipe', 'inherit'],
+    env: { ...process.env, ...env },
   });
   let text = '';
   const address = await new Promise((resolve, reject) => {

@@ -65,7 +65,9 @@ export async function startTrayWatcher(bus) {
 
 // Reads and drives one StatusNotifierItem and its dbusmenu.
 export async function trayItem(bus, service) {
-  const [name, pathPart] = service.startsWith(':') || !service.includes('/')
+  // A watcher lists an item as its bus name, or as bus name and object path
+  // ("org.kde.StatusNotifierItem-1-1/StatusNotifierItem", ":1.7/StatusNotifierItem").
+  const [name, pathPart] = !service.includes('/')
     ? [service, '/StatusNotifierItem']
     : [service.slice(0, service.indexOf('/')), service.slice(service.indexOf('/'))];
   const object = await bus.getProxyObject(name, pathPart);

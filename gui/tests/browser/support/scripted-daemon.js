@@ -32,6 +32,8 @@
 // Every answer may be `fail(text)` (the run or call fails with that text) or
 // `hold()` (it waits for `__sim.release(name, answer)`; `__sim.isHeld(name)`
 // says whether one waits).
+// The uninstall (`uninstall_zevovevor`) is held until released unless
+// `calls` answers it, so a test sees the page while it runs.
 import { DAEMON_SUBCOMMANDS } from '../../../src/lib/host/daemon-client.js';
 
 /** The answer of a run or call that fails with `text`. */

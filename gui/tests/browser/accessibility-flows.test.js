@@ -9,9 +9,11 @@ import { after, before, describe, test } from 'node:test';
 
 import { axeFindings, contrastShortfalls, tabWalk } from './support/audit.js';
 import { startPageHarness } from './support/browser.js';
-import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
-import { NOW_SEC, openStatusView } from './status-harness.js';
-import { openWizard } from './wizard-harness.js';
+import {
+  PAIRED_CONFIG, fail, healthyStatus, installedDaemon, pairing, scriptedDaemonShell, updateScenario,
+} from './support/scripted-daemon.js';
+import { NOW_SEC, openStatusView } from './support/status-mount.js';
+import { openWizard } from './support/wizard-mount.js';
 
 const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
 const ann = (root, account) => `C:\\Games\\${root}\\_anniversary_\\WTF\\Account\\${account}\\SavedVariables\\Quorvane.lua`;
@@ -116,16 +118,21 @@ describe('the minimal re-pair', () => {
   // stopCaptureError) before the member's click.
   async function rePair(live = {}, { profile = 'anniversary', ...sim } = {}) {
     const app = await harness.openPage({
-      shell: scriptedDaemonShell({ retirement: 'owner', config: PAIRED_CONFIG, status: healthyStatus(T0, { ageSec: 700 }), ...sim }),
+      shell: scriptedDaemonShell(installedDaemon({ config: PAIRED_CONFIG, status: healthyStatus(T0, { ageSec: 700 }), ...sim })),
       clock: { time: T0 },
     });
     const { page } = app;
-    await page.evaluate((fields) => { Object.assign(__sim, fields); }, {
-      detect: {
+    const {
+      detect = {
         entries: [{ path: PAIRED_CONFIG.savedVariablesPath, fresh: false }],
         era: [{ primary: ERA_PATH, files: { 'QuorvaneEra.lua': true } }],
       },
-      ...live,
+      pairResult = null, pairDelayMs = 0, stopCaptureError = null,
+    } = live;
+    await updateScenario(page, {
+      runs: { 'detect-wow': detect },
+      events: pairResult ? { run_pair: pairing({ result: pairResult, delayMs: pairDelayMs }) } : {},
+      calls: stopCaptureError ? { stop_capture: fail(stopCaptureError) } : {},
     });
     await page.clock.runFor(10);
     await page.waitForSelector('#dashboard .view-status');
@@ -218,7 +225,7 @@ describe('the game-folder repair', () => {
       await checkPaused(page, 'the repair plan, details open');
       await repair(page, 'apply');
       await checkPaused(page, 'applying the repair', { walk: false });
-      await page.evaluate((value) => __sim.release(value), summary(true));
+      await page.evaluate((value) => __sim.release('profile-repair-apply', value), summary(true));
       await page.clock.runFor(10);
       await page.waitForFunction(() => document.querySelector('.repair-panel h3')?.textContent === 'Repair complete');
       await checkPaused(page, 'the repair done');

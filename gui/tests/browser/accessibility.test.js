@@ -6,8 +6,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { axeFindings, contrastShortfalls, tabWalk } from './support/audit.js';
 import { startPageHarness } from './support/browser.js';
-import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
-import { openWizard } from './wizard-harness.js';
+import { PAIRED_CONFIG, fail, healthyStatus, installedDaemon, scriptedDaemonShell } from './support/scripted-daemon.js';
+import { openWizard } from './support/wizard-mount.js';
 
 const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
 const OWNER_KEY = 'quorvane.owner-entitlement.v1';
@@ -27,7 +27,7 @@ async function audit(page, screen) {
 }
 
 async function boot(sim, { storage, hash } = {}) {
-  const app = await harness.openPage({ shell: scriptedDaemonShell(sim), storage, hash, clock: { time: T0 } });
+  const app = await harness.openPage({ shell: scriptedDaemonShell(installedDaemon(sim)), storage, hash, clock: { time: T0 } });
   return app;
 }
 
@@ -115,13 +115,10 @@ describe('the wizard', () => {
 });
 
 describe('the dashboard', () => {
-  const extraHandlers = `
-    read_log: () => '',
-    save_diagnostics_to_desktop: () => { throw 'the Desktop folder is missing'; },
-    open_folder: () => null,`;
+  const calls = { save_diagnostics_to_desktop: fail('the Desktop folder is missing') };
 
   test('each view with a healthy daemon, then a lost one (every action of its panels reached by Tab), and the toast', async () => {
-    const app = await boot({ retirement: 'owner', config: PAIRED_CONFIG, status: healthyStatus(T0), manifest: MANIFEST, extraHandlers });
+    const app = await boot({ retirement: 'owner', config: PAIRED_CONFIG, status: healthyStatus(T0), manifest: MANIFEST, calls });
     const { page } = app;
     try {
       await page.clock.runFor(10);
@@ -156,7 +153,7 @@ describe('the dashboard', () => {
       ['not paired', healthyStatus(T0, { connected: false }), { savedVariablesPath: PAIRED_CONFIG.savedVariablesPath }, '.connect-panel'],
     ];
     for (const [state, status, config, panel] of states) {
-      const other = await boot({ retirement: 'owner', config, status, manifest: MANIFEST, extraHandlers });
+      const other = await boot({ retirement: 'owner', config, status, manifest: MANIFEST, calls });
       try {
         await other.page.clock.runFor(10);
         await other.page.waitForSelector('#dashboard .shell');
@@ -175,7 +172,7 @@ describe('keyboard, motion and zoom', () => {
   const ROUTES = ['status', 'modules', 'settings', 'about', 'updates'];
   // A daemon that reports per profile, so the header shows its game tabs.
   const status = healthyStatus(T0, { profiles: { anniversary: { connected: true } } });
-  const shell = () => scriptedDaemonShell({ retirement: 'owner', config: PAIRED_CONFIG, status, manifest: MANIFEST });
+  const shell = () => scriptedDaemonShell(installedDaemon({ config: PAIRED_CONFIG, status, manifest: MANIFEST }));
 
   async function dashboard(options = {}) {
     const app = await harness.openPage({ shell: shell(), clock: { time: T0 }, ...options });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
-import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
+import { PAIRED_CONFIG, healthyStatus, installedDaemon, scriptedDaemonShell } from './support/scripted-daemon.js';
 
 const PENDING_KEY = 'quorvane:pending-update-version:v1';
 const OWNER_KEY = 'quorvane.owner-entitlement.v1';
@@ -24,13 +24,12 @@ const notifications = (page) => page.evaluate(() => __quorvaneFakeShell.notifica
 
 async function boot({ storage, updater, retirement = 'owner', daemonVersion }) {
   const app = await harness.openPage({
-    shell: scriptedDaemonShell({
+    shell: scriptedDaemonShell(installedDaemon({
       retirement,
       config: PAIRED_CONFIG,
       status: healthyStatus(T0, { daemonVersion }),
-      extraHandlers: 'is_dev_build: () => false,',
-      options: updater ? `updater: ${JSON.stringify(updater)},` : '',
-    }),
+      devBuild: false,
+    }), updater ? { updater } : {}),
     storage,
     clock: { time: T0 },
   });

@@ -4,7 +4,9 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
-import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
+import {
+  PAIRED_CONFIG, healthyStatus, installedDaemon, pairing, retirementAnswer, scriptedDaemonShell, updateScenario,
+} from './support/scripted-daemon.js';
 
 const OWNER_KEY = 'quorvane.owner-entitlement.v1';
 const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
@@ -15,7 +17,7 @@ before(async () => { harness = await startPageHarness(); });
 after(async () => { await harness?.close(); });
 
 async function open({ storage, hash, context, ...sim }) {
-  return harness.openPage({ shell: scriptedDaemonShell(sim), storage, hash, context, clock: { time: T0 } });
+  return harness.openPage({ shell: scriptedDaemonShell(installedDaemon(sim)), storage, hash, context, clock: { time: T0 } });
 }
 
 const visibleScreens = (page) => page.evaluate(() => ['startup-status', 'wizard', 'dashboard', 'retirement']
@@ -100,7 +102,7 @@ describe('launch routes', () => {
       await button.click();
       assert.equal(await button.isDisabled(), true);
       assert.equal(await count(app, 'uninstall_zevovevor'), 1);
-      await app.page.evaluate(() => { __sim.uninstallError = 'uninstaller not found'; __sim.finishUninstall(); });
+      await app.page.evaluate(() => __sim.release('uninstall_zevovevor', { $fail: 'uninstaller not found' }));
       await app.page.waitForFunction(() => !document.getElementById('retirement-uninstall').disabled);
       await button.click();
       assert.equal(await count(app, 'uninstall_zevovevor'), 2);
@@ -143,7 +145,7 @@ describe('offline launches and the re-check', () => {
       await app.page.clock.runFor(60000);
       assert.equal(await retirementChecks(app), 4, 'one re-check every 30 s');
 
-      await app.page.evaluate(() => { __sim.retirement = 'owner'; });
+      await updateScenario(app.page, { runs: { 'retirement-status': retirementAnswer('owner') } });
       await app.page.clock.runFor(31000);
       assert.deepEqual(await visibleScreens(app.page), ['dashboard']);
       assert.equal(await ownerFlag(app.page), '1');
@@ -168,7 +170,7 @@ describe('offline launches and the re-check', () => {
       assert.deepEqual(await visibleScreens(app.page), ['dashboard'], 'a re-check leaves the dashboard alone');
       assert.equal(await count(app, 'start_capture'), 1, 'and does not mount it again');
 
-      await app.page.evaluate(() => { __sim.retirement = 'owner'; });
+      await updateScenario(app.page, { runs: { 'retirement-status': retirementAnswer('owner') } });
       await app.page.clock.runFor(30000);
       await app.page.clock.runFor(90000);
       assert.equal(await retirementChecks(app), 4, 'owner ends the re-checks');
@@ -183,7 +185,7 @@ describe('offline launches and the re-check', () => {
     try {
       await app.page.clock.runFor(2500);
       assert.deepEqual(await visibleScreens(app.page), ['dashboard']);
-      await app.page.evaluate(() => { __sim.retirement = 'unpaired'; });
+      await updateScenario(app.page, { runs: { 'retirement-status': retirementAnswer('unpaired') } });
       await app.page.clock.runFor(30000);
       await waitForScreens(app.page, ['wizard']);
       await app.page.waitForFunction(() => __quorvaneFakeShell.callsTo('set_tray_attention').length > 0, null, { polling: 50 });
@@ -205,10 +207,8 @@ describe('offline launches and the re-check', () => {
       assert.equal(await count(app, 'read_status'), reads);
       assert.equal(await ownerFlag(app.page), '1', 'unpaired leaves the flag as it was');
       // The member opens the window and links: the tray goes back when the dashboard returns.
-      await app.page.evaluate(() => {
-        __sim.pairResult = { event: 'paired', ok: true };
-        document.querySelector('#step-actions button').click();
-      });
+      await updateScenario(app.page, { events: { run_pair: pairing({ result: { event: 'paired', ok: true } }) } });
+      await app.page.evaluate(() => document.querySelector('#step-actions button').click());
       await app.page.clock.runFor(100);
       assert.equal(await count(app, 'run_pair'), 1);
       await app.page.clock.runFor(1100);  // "Linked! ✓"

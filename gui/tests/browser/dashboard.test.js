@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import { diagnosticsFileName } from '../../src/lib/dashboard/diagnostics-save.js';
 import { startPageHarness } from './support/browser.js';
 import { BLANK_PATH } from './support/static-server.js';
-import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
+import { PAIRED_CONFIG, healthyStatus, installedDaemon, scriptedDaemonShell } from './support/scripted-daemon.js';
 
 const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
 const SHORT_ALARM = '?alarm-grace-ms=0&alarm-sustain-ms=10000&alarm-recover-grace-ms=10000';
@@ -30,7 +30,7 @@ const viewIsMarked = (page) => page.evaluate(() => document.querySelector('.pane
 /** The app booted to its dashboard. */
 async function openDashboard({ query = '', hashPart = '', ...sim } = {}) {
   const app = await harness.openPage({
-    shell: scriptedDaemonShell({ retirement: 'owner', config: PAIRED_CONFIG, ...sim }),
+    shell: scriptedDaemonShell(installedDaemon({ config: PAIRED_CONFIG, ...sim })),
     path: `/index.html${query}`,
     hash: hashPart,
     clock: { time: T0 },
@@ -90,7 +90,7 @@ describe('the poll and its background effects', () => {
   test('a rejected silent restart escalates on the next poll', async () => {
     const app = await openDashboard({ query: SHORT_ALARM, status: null });
     try {
-      await app.page.evaluate(() => { __sim.startCaptureError = 'failed to start capture: program not found'; });
+      await app.page.evaluate(() => { __sim.calls.start_capture = { $fail: 'failed to start capture: program not found' }; });
       await app.page.clock.runFor(10000);
       assert.equal(await count(app, 'start_capture'), 2);
       assert.equal((await app.page.evaluate(() => __quorvaneFakeShell.notifications)).length, 0);
@@ -129,7 +129,7 @@ describe('game tabs', () => {
     try {
       await page.evaluate(() => {
         __sim.config = { ...__sim.config, profiles: { anniversary: { paired: true } } };
-        __sim.manifest = { profiles: [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }] };
+        __sim.runs['profile-manifest'] = { profiles: [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }] };
       });
       await page.clock.runFor(5000);
       await page.waitForSelector('.hd-tab[data-profile="classic_era"]');
@@ -163,7 +163,7 @@ describe('game tabs', () => {
       assert.equal(await page.locator('.hd-tabs').isHidden(), true, 'no profiles, no strip');
       await page.evaluate(() => {
         __sim.config = { ...__sim.config, profiles: { anniversary: { paired: true } } };
-        __sim.manifest = { profiles: [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }] };
+        __sim.runs['profile-manifest'] = { profiles: [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }] };
       });
       await page.clock.runFor(5000);
       const tabs = () => page.locator('.hd-tab').evaluateAll((nodes) => nodes.map((n) => ({
@@ -298,10 +298,7 @@ describe('the views in the shell', () => {
       hashPart: '#/settings',
       status: healthyStatus(T0),
       config: { ...PAIRED_CONFIG, apiKey: 'key-abcdef' },
-      extraHandlers: `
-        read_log: ({ name }) => name + ' says key-abcdef\\n',
-        save_diagnostics_to_desktop: ({ filename }) => '/home/m/Desktop/' + filename,
-        open_folder: () => null,`,
+      logs: Object.fromEntries(['supervise.log', 'start_capture.log', 'daemon.log'].map((name) => [name, `${name} says key-abcdef\n`])),
     });
     const { page } = app;
     const FILE = diagnosticsFileName(new Date(T0));  // the page's local date
@@ -331,7 +328,7 @@ describe('the shell mounted on its own', () => {
   /** A blank page with the fake shell and a dashboard mounted into a div. */
   async function mountAlone(sim = {}, alarm = {}) {
     const app = await harness.openPage({
-      shell: scriptedDaemonShell({ retirement: 'owner', ...sim }),
+      shell: scriptedDaemonShell(installedDaemon(sim)),
       path: BLANK_PATH,
       clock: { time: T0 },
     });
@@ -468,14 +465,11 @@ describe('the shell mounted on its own', () => {
       const { page } = app;
       try {
         const result = await page.evaluate(async ([error, purge]) => {
-          __sim.uninstallError = error;
-          if (purge !== null) {
-            __quorvaneFakeShell.setHandler('run_daemon', ({ args }) => (args[0] === 'purge' ? purge : JSON.stringify({ ok: true })));
-          }
+          if (purge !== null) __sim.runs.purge = purge;
           const running = __dash.ctx.actions.uninstall().then((value) => value, (reason) => reason);
           // The page's clock is paused: wait on microtasks only.
-          for (let i = 0; i < 1000 && !__sim.finishUninstall; i += 1) await new Promise((r) => queueMicrotask(r));
-          __sim.finishUninstall();
+          for (let i = 0; i < 1000 && !__sim.isHeld('uninstall_zevovevor'); i += 1) await new Promise((r) => queueMicrotask(r));
+          __sim.release('uninstall_zevovevor', error === null ? null : { $fail: error });
           return running;
         }, [nativeError, purgeOutput]);
         assert.deepEqual(result, outcome);

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
-import { openWizard } from './wizard-harness.js';
+import { openWizard } from './support/wizard-mount.js';
 
 const ann = (account) => `C:\\Games\\WoW\\_anniversary_\\WTF\\Account\\${account}\\SavedVariables\\Quorvane.lua`;
 

@@ -8,8 +8,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
 import { BLANK_PATH } from './support/static-server.js';
-import { scriptedDaemonShell } from './support/scripted-daemon.js';
-import { openWizard } from './wizard-harness.js';
+import { fail, scriptedDaemonShell } from './support/scripted-daemon.js';
+import { openWizard } from './support/wizard-mount.js';
 
 let harness;
 before(async () => { harness = await startPageHarness(); });
@@ -74,27 +74,23 @@ const SHOWN = [
 
 async function openHostileDashboard() {
   const app = await harness.openPage({
+    // Every daemon run this test does not name prints {"ok":true}.
     shell: scriptedDaemonShell({
-      retirement: 'owner',
       config: CONFIG,
       status: STATUS,
-      manifest: MANIFEST,
-      extraHandlers: `
-        is_dev_build: () => false,
-        run_daemon: ({ args }) => {
-          switch (args[0]) {
-            case 'profile-manifest': return JSON.stringify(${JSON.stringify(MANIFEST)});
-            case 'addon-status': return '[info] reading add-ons\\n' + JSON.stringify(${JSON.stringify(ADDONS)});
-            case 'install-addons': return JSON.stringify({ ok: false, error: ${JSON.stringify(planted('daemon-install-error'))} });
-            case 'list-modules': return JSON.stringify(${JSON.stringify(ADDONS)});
-            default: return JSON.stringify({ ok: true });
-          }
-        },
-        open_folder: () => { throw ${JSON.stringify(planted('open-folder-error'))}; },
-        read_log: () => ${JSON.stringify(`${planted('log-line')}\n`)},
-        fetch_latest_manifest: () => JSON.stringify({ version: '0.2.70', notes: ${JSON.stringify(planted('manifest-notes'))} }),`,
-      options: `updater: ${JSON.stringify({ offer: OFFER })},`,
-    }),
+      devBuild: false,
+      runs: {
+        'profile-manifest': MANIFEST,
+        'addon-status': `[info] reading add-ons\n${JSON.stringify(ADDONS)}`,
+        'install-addons': { ok: false, error: planted('daemon-install-error') },
+        'list-modules': ADDONS,
+      },
+      calls: {
+        open_folder: fail(planted('open-folder-error')),
+        fetch_latest_manifest: JSON.stringify({ version: '0.2.70', notes: planted('manifest-notes') }),
+      },
+      logs: `${planted('log-line')}\n`,
+    }, { updater: { offer: OFFER } }),
     path: BLANK_PATH,
     clock: { time: T0 },
   });

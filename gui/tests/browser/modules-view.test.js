@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
-import { openView, scenarioValue, viewLog } from './views-harness.js';
+import { scenarioValue } from './support/scripted-daemon.js';
+import { openView, viewLog } from './support/view-mount.js';
 
 let harness;
 before(async () => { harness = await startPageHarness(); });
@@ -102,7 +103,7 @@ describe('the Modules view', () => {
       const { page } = view;
       await page.waitForSelector('.mod-row[data-id]');
       await page.click('.mod-row[data-id="world_buffs"] .switch');
-      await page.waitForFunction(() => typeof globalThis.__release === 'function');
+      await page.waitForFunction(() => globalThis.__sim.isHeld('install-addons'));
       assert.equal(await page.textContent('.mod-row[data-id="world_buffs"] .mod-chip'), 'Installing…');
       assert.equal(await page.getAttribute('.mod-row[data-id="world_buffs"] .mod-chip', 'class'), 'mod-chip chip-busy');
       assert.equal((await reconcile(page)).text, 'Installing World Buffs…');
@@ -114,7 +115,7 @@ describe('the Modules view', () => {
       await page.click('.mod-row[data-id="crafting"] .switch');
       assert.equal(await page.isChecked('.mod-row[data-id="crafting"] input'), true);
 
-      await page.evaluate(() => globalThis.__release());
+      await page.evaluate(() => globalThis.__sim.release('install-addons', { installed: [], removed: [] }));
       await waitReconcile(page, 'Up to date · settings are kept even when you turn one off');
       assert.equal((await reconcile(page)).cls, 'mod-reconcile tone-ok');
       assert.deepEqual(await daemonRuns(view), [
@@ -158,7 +159,7 @@ describe('the Modules view', () => {
     try {
       const { page } = view;
       await page.waitForSelector('.mod-row[data-id]');
-      await page.evaluate(() => { globalThis.__scenario.config = '{"paired": true, "profi'; });
+      await page.evaluate(() => { globalThis.__sim.config = '{"paired": true, "profi'; });
       await page.click('.mod-row[data-id="era_buffs"] .switch');
       await page.waitForFunction(() => document.querySelector('.mod-reconcile').textContent.startsWith("Couldn't update Era Buffs: config.json is not valid JSON"));
       assert.equal((await reconcile(page)).cls, 'mod-reconcile tone-err');
@@ -183,7 +184,7 @@ describe('the Modules view', () => {
       assert.equal((await scenarioValue(page, 'config')).modules.crafting, false, 'the selection stays written');
 
       await page.evaluate(() => {
-        globalThis.__scenario.install = { installed: ['Q_WB'], removed: [], publicGuidance: [{ provider: 'CurseForge', folder: 'QMeter' }, { provider: 'Wago', folder: 'W' }] };
+        globalThis.__sim.runs['install-addons'] = { installed: ['Q_WB'], removed: [], publicGuidance: [{ provider: 'CurseForge', folder: 'QMeter' }, { provider: 'Wago', folder: 'W' }] };
       });
       await page.click('.mod-row[data-id="world_buffs"] .switch');
       await waitReconcile(page, 'Install or update with CurseForge: QMeter');
@@ -207,7 +208,7 @@ describe('the Modules view', () => {
       assert.equal((await reconcile(page)).cls, 'mod-reconcile tone-ok');
       assert.equal(await page.evaluate(() => document.querySelector('.mod-row[data-id="crafting"] .mod-detail').hidden), false, 'the detail stays open after the reload');
       assert.equal((await view.callsTo('write_config')).length, 0, 'a reinstall writes no selection');
-      await page.evaluate(() => { globalThis.__scenario.install = 'fail'; });
+      await page.evaluate(() => { globalThis.__sim.runs['install-addons'] = { $fail: 'failed to launch daemon: program not found' }; });
       await page.click('.mod-row[data-id="crafting"] .mod-reinstall');
       await waitReconcile(page, 'failed to launch daemon: program not found');
       assert.equal((await reconcile(page)).cls, 'mod-reconcile tone-err');
@@ -239,8 +240,8 @@ describe('the Modules view', () => {
         if (link === 'retry') {
           const before = (await daemonRuns(view)).length;
           await page.evaluate(() => {
-            globalThis.__scenario.addonsDirs = { anniversary: 'D' };
-            globalThis.__scenario.addonStatus = { anniversary: [{ kind: 'module', id: 'x', name: 'X' }] };
+            globalThis.__sim.addonsDirs = { anniversary: 'D' };
+            globalThis.__sim.runs['addon-status'] = [{ kind: 'module', id: 'x', name: 'X' }];
           });
           await page.click('.mod-empty button');
           await page.waitForSelector('.mod-row[data-id="x"]');

@@ -7,7 +7,9 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
-import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './support/scripted-daemon.js';
+import {
+  PAIRED_CONFIG, fail, healthyStatus, installedDaemon, pairing, retirementAnswer, scriptedDaemonShell, updateScenario,
+} from './support/scripted-daemon.js';
 
 const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
 const ERA_PATH = 'C:\\WoW\\_classic_era_\\WTF\\Account\\MAIN\\SavedVariables\\QuorvaneEra.lua';
@@ -21,13 +23,16 @@ let harness;
 before(async () => { harness = await startPageHarness(); });
 after(async () => { await harness?.close(); });
 
-async function openDashboard(sim) {
+// What detect-wow prints: "fail" for a failed run, null for nothing.
+const detectAnswer = (detect) => (detect === 'fail' ? fail() : detect ?? '');
+
+async function openDashboard({ detect, ...sim }) {
   const app = await harness.openPage({
     // A status gone stale, so the Status view offers its connect buttons.
-    shell: scriptedDaemonShell({ retirement: 'owner', config: PAIRED_CONFIG, status: healthyStatus(T0, { ageSec: 700 }), ...sim }),
+    shell: scriptedDaemonShell(installedDaemon({ config: PAIRED_CONFIG, status: healthyStatus(T0, { ageSec: 700 }), ...sim })),
     clock: { time: T0 },
   });
-  await app.page.evaluate((detect) => { __sim.detect = detect; }, sim.detect === undefined ? DETECT_BOTH : sim.detect);
+  await updateScenario(app.page, { runs: { 'detect-wow': detectAnswer(detect === undefined ? DETECT_BOTH : detect) } });
   await app.page.clock.runFor(10);
   await app.page.waitForSelector('#dashboard .view-status');
   return app;
@@ -69,7 +74,7 @@ describe('the minimal re-pair', () => {
     const app = await openDashboard({});
     const { page } = app;
     try {
-      await page.evaluate(() => { __sim.pairResult = { event: 'paired', ok: true }; __sim.pairDelayMs = 5000; });
+      await updateScenario(page, { events: { run_pair: pairing({ result: { event: 'paired', ok: true }, delayMs: 5000 }) } });
       await rePairFromStatus(page);
       await page.waitForFunction(() => document.querySelector('.code-chip'));
       let view = await panel(page);
@@ -132,14 +137,14 @@ describe('the minimal re-pair', () => {
     const app = await openDashboard({});
     const { page } = app;
     try {
-      await page.evaluate(() => { __sim.pairResult = { event: 'error', ok: false, status: 'The code was declined on the connect page.' }; });
+      await updateScenario(page, { events: { run_pair: pairing({ result: { event: 'error', ok: false, status: 'The code was declined on the connect page.' } }) } });
       await rePairFromStatus(page);
       let view = await panel(page);
       assert.deepEqual([view.heading, view.paragraphs, view.buttons],
         ['Link Anniversary (TBC)', ['error: The code was declined on the connect page.'], ['Try again', 'Cancel']]);
       await page.clock.runFor(10000);
       assert.deepEqual((await panel(page)).screens, ['wizard'], 'never falls through to the dashboard');
-      await page.evaluate(() => { __sim.pairResult = { event: 'paired', ok: true }; });
+      await updateScenario(page, { events: { run_pair: pairing({ result: { event: 'paired', ok: true } }) } });
       await clickButton(page, 'Try again');
       await page.clock.runFor(10);
       await page.clock.runFor(1100);
@@ -172,7 +177,7 @@ describe('the minimal re-pair', () => {
     const app = await openDashboard({});
     const { page } = app;
     try {
-      await page.evaluate(() => { __sim.pairResult = { event: 'retired', status: 'retired' }; });
+      await updateScenario(page, { events: { run_pair: pairing({ result: { event: 'retired', status: 'retired' } }) } });
       await rePairFromStatus(page);
       assert.deepEqual((await panel(page)).screens, ['retirement']);
     } finally {
@@ -184,7 +189,7 @@ describe('the minimal re-pair', () => {
     const app = await openDashboard({});
     const { page } = app;
     try {
-      await page.evaluate(() => { __sim.pairResult = { event: 'paired', ok: true }; __sim.pairDelayMs = 3000; });
+      await updateScenario(page, { events: { run_pair: pairing({ result: { event: 'paired', ok: true }, delayMs: 3000 }) } });
       await rePairFromStatus(page);
       await clickButton(page, 'Cancel');
       await page.clock.runFor(10);
@@ -206,10 +211,10 @@ describe('linking Classic Era', () => {
     const app = await openDashboard({ config: ERA_CONFIG, detect: { entries: [], era: [] } });
     const { page } = app;
     try {
-      await page.evaluate(() => { __sim.pairResult = { event: 'paired', ok: true }; __sim.pairDelayMs = 1000; });
+      await updateScenario(page, { events: { run_pair: pairing({ result: { event: 'paired', ok: true }, delayMs: 1000 }) } });
       await rePairFromStatus(page, 'classic_era');
       assert.deepEqual((await panel(page)).paragraphs, ['error: No Classic Era installation was found on this PC — link it anyway?']);
-      await page.evaluate(() => { __sim.detect = null; });
+      await updateScenario(page, { runs: { 'detect-wow': '' } });
       await clickButton(page, 'Link it anyway');
       const view = await panel(page);
       assert.deepEqual([view.heading, view.paragraphs, view.buttons], ['Link Classic Era', [ERA_INTRO], ['Cancel']]);
@@ -229,9 +234,9 @@ describe('linking Classic Era', () => {
     const app = await openDashboard({ config: ERA_CONFIG });
     const { page } = app;
     try {
-      await page.evaluate(() => {
-        __sim.pairResult = { event: 'paired', ok: true };
-        __sim.stopCaptureError = 'taskkill failed: access denied';
+      await updateScenario(page, {
+        events: { run_pair: pairing({ result: { event: 'paired', ok: true } }) },
+        calls: { stop_capture: fail('taskkill failed: access denied') },
       });
       await rePairFromStatus(page, 'classic_era');
       const starts = (await app.callsTo('start_capture')).length;
@@ -244,12 +249,12 @@ describe('linking Classic Era', () => {
       await page.clock.runFor(60000);
       assert.deepEqual((await panel(page)).screens, ['wizard'], 'the card stays');
 
-      await page.evaluate(() => { __sim.stopCaptureError = null; __sim.startCaptureError = 'failed to start capture: busy'; });
+      await updateScenario(page, { calls: { stop_capture: null, start_capture: fail('failed to start capture: busy') } });
       await clickButton(page, 'Restart companion now');
       await page.clock.runFor(10);
       view = await panel(page);
       assert.deepEqual(view.paragraphs.at(-1), 'error: failed to start capture: busy', 'the card again with the new error');
-      await page.evaluate(() => { __sim.startCaptureError = null; });
+      await updateScenario(page, { calls: { start_capture: null } });
       await clickButton(page, 'Restart companion now');
       await page.clock.runFor(10);
       assert.deepEqual((await panel(page)).screens, ['dashboard']);
@@ -262,7 +267,9 @@ describe('linking Classic Era', () => {
     const app = await openDashboard({ config: ERA_CONFIG });
     const { page } = app;
     try {
-      await page.evaluate(() => { __sim.pairResult = { event: 'paired', ok: true }; __sim.stopCaptureError = 'denied'; });
+      await updateScenario(page, {
+        events: { run_pair: pairing({ result: { event: 'paired', ok: true } }) }, calls: { stop_capture: fail('denied') },
+      });
       await rePairFromStatus(page, 'classic_era');
       await page.clock.runFor(1200);
       await clickButton(page, 'Continue without restarting');
@@ -292,15 +299,15 @@ describe('a re-entry that is not the minimal panel', () => {
 describe('the boot\'s re-check finds a linked install unlinked', () => {
   test('capture stopped, the pair panel waits for a click, the tray asks; the click links and goes home', async () => {
     const app = await harness.openPage({
-      shell: scriptedDaemonShell({ retirement: 'offline', config: PAIRED_CONFIG, status: healthyStatus(T0) }),
+      shell: scriptedDaemonShell(installedDaemon({ retirement: 'offline', config: PAIRED_CONFIG, status: healthyStatus(T0) })),
       storage: { 'quorvane.owner-entitlement.v1': '1' },
       clock: { time: T0 },
     });
     const { page } = app;
     try {
-      await page.evaluate((detect) => { __sim.detect = detect; }, DETECT_BOTH);
+      await updateScenario(page, { runs: { 'detect-wow': DETECT_BOTH } });
       await page.clock.runFor(2500);
-      await page.evaluate(() => { __sim.retirement = 'unpaired'; });
+      await updateScenario(page, { runs: { 'retirement-status': retirementAnswer('unpaired') } });
       await page.clock.runFor(30000);
       await page.waitForFunction(() => !document.getElementById('wizard').hidden && document.querySelectorAll('#step-actions button').length === 2);
       const view = await panel(page);
@@ -312,7 +319,7 @@ describe('the boot\'s re-check finds a linked install unlinked', () => {
       assert.equal((await app.callsTo('stop_capture')).length, 1);
       assert.deepEqual((await app.callsTo('set_tray_attention')).map((c) => c.args), [{ on: true }]);
 
-      await page.evaluate(() => { __sim.pairResult = { event: 'paired', ok: true }; });
+      await updateScenario(page, { events: { run_pair: pairing({ result: { event: 'paired', ok: true } }) } });
       await clickButton(page, 'Link Anniversary (TBC)');
       await page.clock.runFor(1200);
       assert.deepEqual((await panel(page)).screens, ['dashboard']);

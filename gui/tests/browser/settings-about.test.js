@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
-import { openView, scenarioValue, viewLog } from './views-harness.js';
+import { scenarioValue, updateScenario } from './support/scripted-daemon.js';
+import { openView, viewLog } from './support/view-mount.js';
 
 let harness;
 before(async () => { harness = await startPageHarness(); });
@@ -28,6 +29,10 @@ const controls = (page, title) => page.evaluate((t) => {
 }, title);
 const toasts = async (page) => (await viewLog(page)).toasts;
 const waitToasts = (page, n) => page.waitForFunction((k) => globalThis.__log.toasts.length >= k, n);
+// What both autostart runs (register and unregister) answer from now on.
+const setAutostartAnswer = (page, answer) => updateScenario(page, {
+  runs: { 'register-autostart': answer, 'unregister-autostart': answer },
+});
 
 describe('the Settings view', () => {
   test('sections and rows in order, from the config', async () => {
@@ -115,12 +120,12 @@ describe('the Settings view', () => {
       await clickIn(page, 'Launch automatically when I log in', 'switch');
       await waitToasts(page, 2);
       assert.equal(await page.isChecked('.srow .switch input'), true);
-      await page.evaluate(() => { globalThis.__scenario.autostart = { ok: false, error: 'registry is locked' }; });
+      await setAutostartAnswer(page, { ok: false, error: 'registry is locked' });
       await clickIn(page, 'Launch automatically when I log in', 'switch');
       await waitToasts(page, 3);
       assert.equal(await page.isChecked('.srow .switch input'), true, 'back on after the failure');
       assert.equal(await page.isDisabled('.srow .switch input'), false);
-      await page.evaluate(() => { globalThis.__scenario.autostart = { ok: false }; });
+      await setAutostartAnswer(page, { ok: false });
       await clickIn(page, 'Launch automatically when I log in', 'switch');
       await waitToasts(page, 4);
       assert.deepEqual(await toasts(page), [
@@ -146,7 +151,7 @@ describe('the Settings view', () => {
       await waitToasts(page, 1);
       assert.deepEqual(await controls(page, 'Reinstall the in-game add-ons'), ['button:Reinstall all']);
       assert.deepEqual(await toasts(page), [['err', 'WoW folder not set yet']]);
-      await page.evaluate(() => { globalThis.__scenario.reinstall = [{ installed: [] }]; });
+      await page.evaluate(() => { globalThis.__sim.reinstall = [{ installed: [] }]; });
       await clickIn(page, 'Reinstall the in-game add-ons', 'Reinstall all');
       await page.waitForSelector('.srow .note');
       assert.deepEqual(await controls(page, 'Reinstall the in-game add-ons'), ['span:Add-ons reinstalled']);
@@ -167,7 +172,7 @@ describe('the Settings view', () => {
       const written = await scenarioValue(page, 'config');
       assert.equal(written.channel, 'dev');
       assert.deepEqual(written.profiles, CONFIG.profiles, 'nothing else changes');
-      await page.evaluate(() => { globalThis.__scenario.writeError = 'Read-only file system (os error 30)'; });
+      await page.evaluate(() => { globalThis.__sim.calls.write_config = { $fail: 'Read-only file system (os error 30)' }; });
       await page.click('.seg-btn:has-text("release")');
       await waitToasts(page, 2);
       assert.deepEqual(await toasts(page), [
@@ -192,7 +197,10 @@ describe('the Settings view', () => {
       await waitToasts(page, 1);
       await clickIn(page, 'Save a diagnostics report', 'Save as…');
       await waitToasts(page, 2);
-      await page.evaluate(() => { globalThis.__scenario.dialog = null; globalThis.__scenario.desktop = '!cannot resolve Desktop: no home'; });
+      await page.evaluate(() => {
+        globalThis.__sim.dialog = null;
+        globalThis.__sim.calls.save_diagnostics_to_desktop = { $fail: 'cannot resolve Desktop: no home' };
+      });
       await clickIn(page, 'Save a diagnostics report', 'Save as…');
       await clickIn(page, 'Save a diagnostics report', 'To Desktop');
       await waitToasts(page, 3);
@@ -223,7 +231,7 @@ describe('the Settings view', () => {
       await waitToasts(page, 1);
       assert.deepEqual(await toasts(page), [['err', 'Zevovevor purge failed with status exit code: 3']]);
       assert.deepEqual(await controls(page, 'Uninstall companion'), ['span:This stops syncing and removes app data.', 'button:Cancel', 'button:Confirm uninstall']);
-      await page.evaluate(() => { globalThis.__scenario.uninstall = { programRemoved: false }; });
+      await page.evaluate(() => { globalThis.__sim.uninstall = { programRemoved: false }; });
       await clickIn(page, 'Uninstall companion', 'Confirm uninstall');
       await page.waitForFunction(() => document.querySelector('.sec.danger .srow-ctl').textContent.includes('Cleaned up'));
       assert.deepEqual(await controls(page, 'Uninstall companion'), ['span:This stops syncing and removes app data.', 'span:Cleaned up — use “Add or remove programs” to finish']);

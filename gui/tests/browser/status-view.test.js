@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
-import { NOW_SEC, click, log, openStatusView, statusView, toasts } from './status-harness.js';
+import { NOW_SEC, click, log, openStatusView, statusView, toasts } from './support/status-mount.js';
 
 let harness;
 before(async () => { harness = await startPageHarness(); });
@@ -163,7 +163,7 @@ describe('the readout', () => {
       assert.deepEqual(view.connect, { text: 'The companion isn’t connected right now.', buttons: ['Reconnect', 'Re-pair Anniversary (TBC)'] });
       assert.equal(view.accounts, null, 'one account: no accounts card');
 
-      await page.evaluate(() => { __sim.startCaptureError = 'failed to start capture: program not found'; });
+      await page.evaluate(() => { __sim.calls.start_capture = { $fail: 'failed to start capture: program not found' }; });
       await click(page, '.connect-panel [data-action="reconnect"]');
       const button = page.locator('.connect-panel [data-action="reconnect"]');
       assert.deepEqual([await button.textContent(), await button.isDisabled()], ['Reconnecting…', true]);
@@ -175,7 +175,7 @@ describe('the readout', () => {
       await page.clock.runFor(200);
       assert.deepEqual([await button.textContent(), await button.isDisabled()], ['Reconnect', false]);
 
-      await page.evaluate(() => { __sim.startCaptureError = null; });
+      await page.evaluate(() => { delete __sim.calls.start_capture; });
       await click(page, '.connect-panel [data-action="reconnect"]');
       await page.clock.runFor(10);
       assert.deepEqual((await toasts(page)).at(-1), ['Reconnecting the companion…', 'ok']);
@@ -425,7 +425,7 @@ describe('the game-folder repair', () => {
       assert.equal((await statusView(page)).headline, "You're all synced up");
       assert.equal(await page.evaluate(() => __subscribers()), 3, 'the old mount left its subscriptions');
 
-      await page.evaluate(() => __sim.release({ ok: true, summary: { profiles: { classic_era: { accountCount: 1, paired: false } } } }));
+      await page.evaluate(() => __sim.release('profile-repair-apply', { ok: true, summary: { profiles: { classic_era: { accountCount: 1, paired: false } } } }));
       await page.clock.runFor(10);
       assert.deepEqual((await calls(app, 'stop_capture')).length, 1, 'the repair went on: capture restarted');
       assert.deepEqual((await calls(app, 'start_capture')).length, 1);
@@ -446,7 +446,7 @@ describe('the game-folder repair', () => {
       await click(page, '.repair-panel [data-action="apply"]');
       await page.clock.runFor(10);
       assert.equal((await statusView(page)).repair.copy, 'config.json is locked by another program');
-      await page.evaluate(() => { __sim.apply = '}{ not json'; });
+      await page.evaluate(() => { __sim.runs['profile-repair-apply'] = '}{ not json'; });
       await click(page, '.repair-panel [data-action="plan"]');
       await page.clock.runFor(10);
       await click(page, '.repair-panel [data-action="apply"]');

@@ -224,7 +224,7 @@ describe('every state renders its texts', () => {
 
       // The updater's next answer waits for the test.
       await page.evaluate(() => {
-        __upd.manifest = { version: '0.2.69' };
+        __sim.calls.fetch_latest_manifest = JSON.stringify({ version: '0.2.69' });
         __quorvaneFakeShell.setHandler('updater|check', () => new Promise((resolve) => { window.__answer = resolve; }));
       });
       await page.locator('.up-actions button').click();

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
-import { openWizard, scenarioConfig, wizardView } from './wizard-harness.js';
+import { scenarioValue } from './support/scripted-daemon.js';
+import { openWizard, wizardView } from './support/wizard-mount.js';
 
 const ann = (install, account) => `C:\\Games\\${install}\\_anniversary_\\WTF\\Account\\${account}\\SavedVariables\\Quorvane.lua`;
 const era = (account) => `C:\\Games\\WoW\\_classic_era_\\WTF\\Account\\${account}\\SavedVariables\\QuorvaneEra.lua`;
@@ -80,7 +81,7 @@ describe('the welcome and find steps', () => {
     });
     assert.deepEqual(view.buttons, ['Retry']);
     assert.equal(view.strip[1], 'step step-error');
-    assert.equal(await scenarioConfig(page), null, 'nothing written');
+    assert.equal(await scenarioValue(page, 'config'), null, 'nothing written');
     await close();
   });
 
@@ -101,7 +102,7 @@ describe('the welcome and find steps', () => {
     assert.deepEqual(view.buttons, ['Link Anniversary (TBC)']);
     const stubRuns = (await handle.callsTo('run_daemon')).map((c) => c.args.args).filter((a) => a[0] === 'init-saved-variables');
     assert.deepEqual(stubRuns.map((a) => a[2]), [1, 2, 3].map((n) => ann('WoW', `ACC${n}`)), 'one at a time, in order');
-    const config = JSON.parse(await scenarioConfig(page));
+    const config = await scenarioValue(page, 'config');
     assert.equal(config.endpoint, 'https://guild.example');
     assert.equal(config.token_hint, 'x');
     assert.equal(config.savedVariablesPath, ann('WoW', 'ACC1'));
@@ -126,7 +127,7 @@ describe('the welcome and find steps', () => {
       text: 'config.json is not valid JSON, so it was left unchanged. Try again in a moment; if this keeps happening, repair or remove config.json in the data folder.',
     });
     assert.deepEqual(view.buttons, ['Retry']);
-    assert.equal(await scenarioConfig(page), damaged);
+    assert.equal(await scenarioValue(page, 'config'), damaged);
     await close();
   });
 
@@ -145,7 +146,7 @@ describe('the welcome and find steps', () => {
       assert.equal((await handle.callsTo('pick_folder')).length, 1, 'the picker opens at once');
       if (error) assert.deepEqual(view.paragraphs.at(-1), { class: 'error', text: error });
       else assert.equal(view.heading, 'Link Anniversary (TBC)');
-      assert.equal(await scenarioConfig(page), config, 'the configuration is left as it was');
+      assert.equal(await scenarioValue(page, 'config'), config, 'the configuration is left as it was');
       await handle.close();
     }
   });
@@ -200,7 +201,7 @@ describe('the welcome and find steps', () => {
 
     await clickButton(page, "We'll watch all 1 account");
     await waitForHeading(page, 'Link Classic Era');
-    const config = JSON.parse(await scenarioConfig(page));
+    const config = await scenarioValue(page, 'config');
     assert.deepEqual(Object.keys(config), ['profiles'], 'a Classic Era setup touches only profiles');
     assert.equal(config.profiles.classic_era.paired, false);
     await handle.close();

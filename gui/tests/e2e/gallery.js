@@ -10,7 +10,8 @@
 // Writes PNG files to the folder (default /tmp/qz-gallery), which should lie
 // outside the repository. `only`, when given, runs just the sections whose
 // name contains it (boot, wizard, wizard-failures, dashboard, status,
-// repair, re-pair).
+// repair, re-pair, updates, updates-page). The updates section installs a
+// release and serves it, as the update tests do, so it runs as root.
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -22,6 +23,7 @@ import { screenshotDisplay, startWindowManager, windowsOf } from './support/wind
 import { clickButton, showView, startSettled, toastMatching } from './settled-install.js';
 import { click, headingIs, prepareFirstRun, present, walkToLink } from './wizard-run.js';
 import { press, startInstall, until } from './repair-run.js';
+import { hostUpdates, pageUpdates } from './gallery-updates.js';
 
 const run = promisify(execFile);
 const folder = path.resolve(process.argv[2] || '/tmp/qz-gallery');
@@ -95,6 +97,7 @@ const sections = {
   async wizard() {
     await session(firstRun({ pairing: 'approve', pairDelaySeconds: 5 }), async (page, shot) => {
       await walkToLink(page, (name) => shot(`wizard-${name}`));
+      if (await page.evaluate(() => document.querySelectorAll('#step-panel p.error').length)) await shot('wizard-4b-link-with-skipped');
       await click(page, 'Link Anniversary (TBC)');
       await present(page, '.code-chip');
       await shot('wizard-5-code');
@@ -308,6 +311,10 @@ const sections = {
       await shot('repair-link-6-restart-failed');
     });
   },
+
+  updates: () => hostUpdates(folder, shoot),
+
+  'updates-page': () => pageUpdates(folder),
 };
 
 const wm = await startWindowManager();

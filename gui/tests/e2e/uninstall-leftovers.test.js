@@ -10,7 +10,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
-import { hostBinary, makeSandbox, startApp, waitFor, writeDataFile } from './support/host-app.js';
+import { hostBinary, invokeFromPage, makeSandbox, startApp, waitFor, writeDataFile } from './support/host-app.js';
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const PENDING_UPDATE_KEY = 'quorvane:pending-update-version:v1';
@@ -98,13 +98,8 @@ describe('the verified uninstall of an installed copy', () => {
       { what: 'the pending-update record in the engine profile', timeoutMs: 60000 });
     assert.ok(exists(path.join(places.engineCache, 'QtWebEngine')), 'the engine keeps a cache');
 
-    const answer = await app.page.evaluate(async () => {
-      try {
-        return { ok: true, value: await globalThis.quorvaneShell.core.invoke('uninstall_zevovevor', {}) };
-      } catch (error) {
-        return { ok: false, error };
-      }
-    }).catch(() => ({ ok: true, disconnected: true }));
+    const answer = await invokeFromPage(app.page, 'uninstall_zevovevor', {})
+      .catch(() => ({ ok: true, disconnected: true }));
     assert.equal(answer.ok, true, answer.error);
     await app.host.exited;
     // The uninstaller runs on after the program has ended: wait until it has

@@ -264,13 +264,8 @@ describe('updating an installed release', { skip: skip || false }, () => {
     assert.ok(newPage, 'the updated copy is running');
     const pids = processesRunning(paths.bin);
     assert.equal(pids.length, 1);
-    const answer = await newPage.evaluate(async () => {
-      try {
-        return { ok: true, value: await globalThis.quorvaneShell.core.invoke('uninstall_zevovevor', {}) };
-      } catch (error) {
-        return { ok: false, error };
-      }
-    }).catch(() => ({ ok: true, disconnected: true }));
+    const answer = await invokeFromPage(newPage, 'uninstall_zevovevor', {})
+      .catch(() => ({ ok: true, disconnected: true }));
     assert.equal(answer.ok, true, answer.error);
     await waitFor(() => processesRunning(paths.bin).length === 0 && !fs.existsSync(paths.installDir),
       { timeoutMs: 30000, what: 'the program to end and its folder to go' });

@@ -4,8 +4,6 @@
 // hold up the window, and every refusal carries the text the page shows.
 #include <gtest/gtest.h>
 
-#include <QWidget>
-
 #include <future>
 #include <memory>
 #include <thread>
@@ -13,22 +11,17 @@
 #include "core/commands/command_handlers.h"
 #include "core/commands/dispatcher.h"
 #include "shell/command_router.h"
-#include "shell/desktop_notifications.h"
-#include "shell/page_channel.h"
 #include "shell/shell_calls.h"
-#include "support/page_side.h"
-#include "support/shell_config_fixture.h"
+#include "support/routed_shell.h"
 
 namespace {
 
 using qz::core::CommandResult;
 using qz::core::Json;
-using qz::shelltest::PageSide;
 
 class CommandRouterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        config_ = std::make_shared<const qz::core::ShellConfig>(qz::shelltest::builtShellConfig());
         auto dispatcher = std::make_shared<qz::core::Dispatcher>();
         // read_status runs on the UI thread by the table, run_daemon on one of its own.
         dispatcher->setHandler("read_status", qz::core::syncHandler([this](const Json&) {
@@ -43,15 +36,7 @@ protected:
         dispatcher->setHandler("read_log", qz::core::syncHandler([](const Json& args) {
             return CommandResult::success("log " + args.at("name").get<std::string>());
         }));
-        router_ = std::make_unique<qz::shell::CommandRouter>(config_, dispatcher);
-        channel_ = std::make_unique<qz::shell::PageChannel>(
-            [this](const std::string& command, const Json& args, qz::core::Reply reply) {
-                router_->route(command, args, std::move(reply));
-            });
-        notifications_ = std::make_unique<qz::shell::DesktopNotifications>(QStringLiteral("test"), [] {});
-        calls_ = std::make_unique<qz::shell::ShellCalls>(*config_, &window_, notifications_.get());
-        router_->setShellCalls(calls_.get());
-        page_ = std::make_unique<PageSide>(*channel_);
+        shell_ = std::make_unique<qz::shelltest::RoutedShell>(dispatcher);
     }
     void TearDown() override {
         // A run_daemon still waiting is let go before the fixture's members go.
@@ -62,13 +47,7 @@ protected:
         release_.set_value();
     }
 
-    std::shared_ptr<const qz::core::ShellConfig> config_;
-    std::unique_ptr<qz::shell::CommandRouter> router_;
-    std::unique_ptr<qz::shell::PageChannel> channel_;
-    std::unique_ptr<qz::shell::DesktopNotifications> notifications_;
-    std::unique_ptr<qz::shell::ShellCalls> calls_;
-    std::unique_ptr<PageSide> page_;
-    QWidget window_;
+    std::unique_ptr<qz::shelltest::RoutedShell> shell_;
     std::promise<void> release_;
     std::shared_future<void> gate_ = release_.get_future().share();
     bool released_ = false;
@@ -97,7 +76,7 @@ TEST_F(CommandRouterTest, RefusalsCarryTheTextThePageShows) {
         {"open_url", "{\"url\":\"https://example.org\"}", "Command open_url not found"},
     };
     for (const auto& c : cases) {
-        const auto reply = page_->call(c.command, c.args);
+        const auto reply = shell_->page->call(c.command, c.args);
         ASSERT_TRUE(reply) << c.command << ": no reply";
         EXPECT_FALSE(reply->ok) << c.command;
         EXPECT_EQ(reply->error, c.error) << c.command << " " << c.args;
@@ -105,28 +84,28 @@ TEST_F(CommandRouterTest, RefusalsCarryTheTextThePageShows) {
 }
 
 TEST_F(CommandRouterTest, GrantedCallsReachTheShellAndHostCommandsTheDispatcher) {
-    const auto version = page_->call("app|version");
+    const auto version = shell_->page->call("app|version");
     ASSERT_TRUE(version && version->ok) << (version ? version->error : "no reply");
-    EXPECT_EQ(Json::parse(version->json), config_->version);
+    EXPECT_EQ(Json::parse(version->json), shell_->config->version);
 
-    const auto log = page_->call("read_log", "{\"name\":\"daemon.log\"}");
+    const auto log = shell_->page->call("read_log", "{\"name\":\"daemon.log\"}");
     ASSERT_TRUE(log && log->ok) << (log ? log->error : "no reply");
     EXPECT_EQ(Json::parse(log->json), "log daemon.log");
 }
 
 TEST_F(CommandRouterTest, AGrantedCallTheShellDoesNotAnswerIsNotFound) {
-    router_->setShellCalls(nullptr);
-    const auto reply = page_->call("app|version");
+    shell_->router->setShellCalls(nullptr);
+    const auto reply = shell_->page->call("app|version");
     ASSERT_TRUE(reply);
     EXPECT_FALSE(reply->ok);
     EXPECT_EQ(reply->error, "Command app|version not found");
 }
 
 TEST_F(CommandRouterTest, TheGrantsBelongToThePermittedWindowOnly) {
-    auto other = std::make_shared<qz::core::ShellConfig>(*config_);
+    auto other = std::make_shared<qz::core::ShellConfig>(*shell_->config);
     other->window.label = "settings";  // a window the permission list does not name
     qz::shell::CommandRouter router(other, std::make_shared<qz::core::Dispatcher>());
-    router.setShellCalls(calls_.get());
+    router.setShellCalls(shell_->calls.get());
     std::promise<CommandResult> answered;
     router.route("app|version", Json::object(), [&](CommandResult r) { answered.set_value(std::move(r)); });
     const CommandResult result = answered.get_future().get();
@@ -135,15 +114,15 @@ TEST_F(CommandRouterTest, TheGrantsBelongToThePermittedWindowOnly) {
 }
 
 TEST_F(CommandRouterTest, ABlockingCommandRunsOffTheUiThreadAndHoldsUpNothingElse) {
-    const int daemonCall = page_->send("run_daemon", "{\"args\":[\"status\",\"--json\"]}");
+    const int daemonCall = shell_->page->send("run_daemon", "{\"args\":[\"status\",\"--json\"]}");
     // run_daemon now waits on its gate; the UI thread still answers others.
-    const auto status = page_->call("read_status");
+    const auto status = shell_->page->call("read_status");
     ASSERT_TRUE(status && status->ok) << (status ? status->error : "no reply");
     EXPECT_EQ(readStatusThread_, std::this_thread::get_id()) << "read_status runs on the UI thread, in order";
-    EXPECT_FALSE(page_->answered(daemonCall));
+    EXPECT_FALSE(shell_->page->answered(daemonCall));
 
     releaseRunDaemon();
-    const auto daemon = page_->replyTo(daemonCall);
+    const auto daemon = shell_->page->replyTo(daemonCall);
     ASSERT_TRUE(daemon && daemon->ok) << (daemon ? daemon->error : "no reply");
     EXPECT_EQ(Json::parse(daemon->json), Json::parse("[\"status\",\"--json\"]"));
     EXPECT_NE(runDaemonThread_, std::this_thread::get_id()) << "run_daemon must not run on the UI thread";

@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 
+#include "support/loopback_port.h"
+
 extern char** environ;
 
 namespace qz::test {
@@ -85,17 +87,7 @@ public:
     static constexpr const char* kManifest = "{\"version\":\"0.3.0\",\"notes\":\"Sch\xC3\xB6n\"}";
 
 private:
-    static int freePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
-        return ntohs(addr.sin_port);
-    }
+    static int freePort() { return freeLoopbackPort(); }
 
     static void run(const std::string& command) {
         if (std::system(command.c_str()) != 0) throw std::runtime_error("test server setup failed: " + command);

@@ -20,20 +20,9 @@
 #include <thread>
 #include <vector>
 
-namespace qz::test {
+#include "support/loopback_port.h"
 
-inline int listenOnLoopback(int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    port = ntohs(addr.sin_port);
-    ::listen(fd, 16);
-    return fd;
-}
+namespace qz::test {
 
 class SilentListener {
 public:

@@ -13,8 +13,8 @@ import { CLASSIC_ERA } from '../model/profiles.js';
 /** The local-storage key of the pending-update record. */
 export const PENDING_UPDATE_KEY = 'quorvane:pending-update-version:v1';
 
-export const VERIFY_SLEEP_MS = 1000;
-export const VERIFY_ATTEMPTS = 60;
+const VERIFY_SLEEP_MS = 1000;
+const VERIFY_ATTEMPTS = 60;
 const MAX_VERIFY_ATTEMPTS = 120;
 
 const VERSION_RULE = /^\d+\.\d+\.\d+(?:[-+][0-9A-Za-z.-]+)?$/;

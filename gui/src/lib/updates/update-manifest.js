@@ -8,9 +8,9 @@ import { errorText, isNonEmptyText, isObject } from '../base/plain-values.js';
 import { createShellTransport } from '../host/shell-transport.js';
 import { currentShell } from '../host/shell-api.js';
 
-export const MANIFEST_CACHE_MS = 300000;
+const MANIFEST_CACHE_MS = 300000;
 
-export const MANIFEST_TEXTS = Object.freeze({
+const MANIFEST_TEXTS = Object.freeze({
   noReader: 'manifest reader unavailable',
   missingVersion: 'manifest missing version',
 });

@@ -1,81 +1,220 @@
-// Fake shell options (as page-side source text) that answer like a host
-// with a daemon: the retirement answer, status.json, config.json and the
-// profile manifest come from `globalThis.__sim` inside the page, so a test
-// changes them mid-run with page.evaluate(() => { __sim.status = ... }).
+// One scripted daemon for the page's browser tests. A scenario says what
+// the daemon has written (status.json, config.json, its logs), what each
+// daemon run and host command answers, and which events a run sends over
+// time; `scriptedDaemonShell(scenario)` turns it into the fake shell's
+// options (page-side source text), so the page talks to it through the
+// real bridge and the fake shell checked against the host's command table.
 //
-// __sim fields: retirement ("owner" | "retired" | "unpaired" | "offline" |
-// "fail"), status and config (objects, raw text, or null for no file),
-// manifest (the profile-manifest answer or null), detect (the detect-wow
-// answer), startCaptureError, stopCaptureError and uninstallError (error
-// texts, or null to succeed), pairResult (the line a pairing run ends with,
-// or null for a run that prints nothing) and pairDelayMs (between the code
-// and that line).
+// Inside the page the scenario lives on as `globalThis.__sim`: a test
+// changes it mid-run (`__sim.status = …`, `__sim.runs['detect-wow'] = …`,
+// or from Node with `updateScenario`), and answers held with `hold()` are
+// let go with `__sim.release(name, answer)`.
+//
+// Scenario fields (all optional):
+// - `status`, `config`: the files (an object is written as JSON, text as it
+//   is, null or absent for no file). A config write stores the parsed object.
+// - `logs`: { [log name]: text }, or one text for every log.
+// - `runs`: { [daemon subcommand]: answer }. An object answer is printed as
+//   JSON, text as it is. `byOption(option, table, otherwise)` answers by the
+//   value of one option (e.g. `--root`).
+// - `chatter`: a log line the daemon prints before every answer.
+// - `strict`: a run with no answer in `runs` fails ("unexpected daemon
+//   run"); otherwise it prints {"ok":true}. A subcommand the page's own table
+//   does not hold always fails.
+// - `calls`: { [host command]: answer } overrides the built-in answer of any
+//   other host command (returned as it is, not printed).
+// - `events`: { [host command]: [{ afterMs, send: [[event, payload], …] }, …] }:
+//   what the command sends once it is called, step by step, each step
+//   `afterMs` after the one before; `pairing()` writes a pairing run's.
+// - `picks`: the folders the folder picker answers in turn (null: cancel);
+//   `desktop`: the Desktop folder diagnostics are saved to; `dialog`: the
+//   path the save dialog answers (null: cancel); `devBuild` (default true).
+// Every answer may be `fail(text)` (the run or call fails with that text) or
+// `hold()` (it waits for `__sim.release(name, answer)`; `__sim.isHeld(name)`
+// says whether one waits).
+// The uninstall (`uninstall_zevovevor`) is held until released unless
+// `calls` answers it, so a test sees the page while it runs.
+import { DAEMON_SUBCOMMANDS } from '../../../src/lib/host/daemon-client.js';
 
-export function scriptedDaemonShell({
-  retirement = 'owner',
-  status = null,
-  config = null,
-  manifest = null,
-  extraHandlers = '',
-  options = '',
-} = {}) {
-  const sim = {
-    retirement, status, config, manifest, detect: null, startCaptureError: null, stopCaptureError: null,
-    uninstallError: null, pairDelayMs: 0,
+/** The answer of a run or call that fails with `text`. */
+export const fail = (text = 'daemon exited with status 1: simulated failure') => ({ $fail: text });
+/** The answer of a run or call that waits until the test releases it. */
+export const hold = () => ({ $hold: true });
+/** A run's answer by the value of one option; `otherwise` where the table has none. */
+export const byOption = (option, table, otherwise = null) => ({ $byOption: option, table, otherwise });
+
+/**
+ * A scenario's short answer in full: "fail" fails the run with `failText`,
+ * "hold" holds it, anything else is the answer.
+ */
+export function answerOf(value, failText) {
+  if (value === 'fail') return fail(failText);
+  if (value === 'hold') return hold();
+  return value;
+}
+
+/** `byOption` over a table of short answers (see `answerOf`). */
+export function answersByOption(option, table = {}, otherwise = null, failText = undefined) {
+  const full = Object.fromEntries(Object.entries(table).map(([key, value]) => [key, answerOf(value, failText)]));
+  return byOption(option, full, otherwise);
+}
+
+/** What `retirement-status` prints for a state, or for "offline" (no server). */
+export function retirementAnswer(state) {
+  if (state === 'offline') return 'warn: guild server unreachable\n';
+  return `info: asking the guild server\n${JSON.stringify({ state, profiles: {} })}\n`;
+}
+
+/**
+ * A pairing run's events: the code at once, then after `delayMs` the
+ * result line and the end of the stream. With no result the run shows its
+ * code and never ends.
+ */
+export function pairing({ code = 'QZV-7K4M', url = 'https://guild.example/connect', result = null, delayMs = 0 } = {}) {
+  const steps = [{ afterMs: 0, send: [['pair://line', JSON.stringify({ event: 'pairing_started', code, verification_url: url })]] }];
+  if (result) steps.push({ afterMs: delayMs, send: [['pair://line', JSON.stringify(result)], ['pair://done', null]] });
+  return steps;
+}
+
+// Runs inside the page (its source text is injected): no imports, no
+// references outside itself.
+function scriptedHandlers(sim, subcommands) {
+  Object.assign(sim, Object.assign({
+    runs: {}, calls: {}, events: {}, picks: [], logs: {}, chatter: null, strict: false, devBuild: true,
+  }, sim));
+  const text = (value) => (value === null || value === undefined ? '' : typeof value === 'string' ? value : JSON.stringify(value));
+  const held = {};
+  const has = (table, key) => table !== null && typeof table === 'object' && Object.prototype.hasOwnProperty.call(table, key);
+  const option = (args, name) => { const i = args.indexOf(name); return i < 0 ? '' : args[i + 1]; };
+  const printed = (value) => (sim.chatter ? `${sim.chatter}\n${text(value)}\n` : text(value));
+
+  // Settles one answer: a failure throws, a hold waits for its release.
+  function settle(name, answer, shown) {
+    if (answer && typeof answer === 'object' && has(answer, '$fail')) throw answer.$fail;
+    if (answer && typeof answer === 'object' && answer.$hold === true) {
+      return new Promise((resolve, reject) => {
+        (held[name] = held[name] || []).push((value) => {
+          try { resolve(settle(name, value, shown)); } catch (error) { reject(error); }
+        });
+      });
+    }
+    return shown(answer);
+  }
+  sim.release = (name, answer = null) => {
+    const waiting = held[name] || [];
+    if (waiting.length === 0) throw new Error(`nothing of ${name} is held`);
+    waiting.shift()(answer);
   };
-  return `{
-  handlers: (() => {
-    const sim = globalThis.__sim = ${JSON.stringify(sim)};
-    const text = (value) => (value === null || value === undefined ? '' : typeof value === 'string' ? value : JSON.stringify(value));
-    return {
-      run_daemon: ({ args }) => {
-        switch (args[0]) {
-          case 'retirement-status':
-            if (sim.retirement === 'fail') throw 'failed to launch daemon: program not found';
-            if (sim.retirement === 'offline') return 'warn: guild server unreachable\\n';
-            return 'info: asking the guild server\\n' + JSON.stringify({ state: sim.retirement, profiles: {} }) + '\\n';
-          case 'profile-manifest':
-            return text(sim.manifest);
-          case 'purge':
-            return JSON.stringify({ ok: true, removed: [] });
-          case 'detect-wow':
-            if (sim.detect === 'fail') throw 'daemon exited with status 1: simulated failure';
-            return text(sim.detect);
-          default:
-            return JSON.stringify({ ok: true });
-        }
-      },
-      // With sim.pairResult set, a pairing run prints its code, then that result.
-      run_pair: (args, fake) => {
-        if (sim.pairResult) {
-          setTimeout(() => {
-            fake.emit('pair://line', JSON.stringify({ event: 'pairing_started', code: 'QZV-7K4M', verification_url: 'https://guild.example/connect' }));
-            setTimeout(() => {
-              fake.emit('pair://line', JSON.stringify(sim.pairResult));
-              fake.emit('pair://done', null);
-            }, sim.pairDelayMs);
-          }, 0);
-        }
-        return null;
-      },
-      read_status: () => text(sim.status),
-      read_config: () => text(sim.config),
-      write_config: ({ json }) => { sim.config = JSON.parse(json); return null; },
-      start_capture: () => { if (sim.startCaptureError) throw sim.startCaptureError; return null; },
-      stop_capture: () => { if (sim.stopCaptureError) throw sim.stopCaptureError; return null; },
-      show_window: () => null,
-      hide_window: () => null,
-      set_tray_attention: () => null,
-      open_url: () => null,
-      is_dev_build: () => true,
-      uninstall_zevovevor: () => new Promise((resolve, reject) => {
-        sim.finishUninstall = () => (sim.uninstallError ? reject(sim.uninstallError) : resolve(null));
-      }),
-      ${extraHandlers}
+  sim.isHeld = (name) => (held[name] || []).length > 0;
+
+  function runDaemon({ args }) {
+    const subcommand = args[0];
+    if (!subcommands.includes(subcommand)) throw `unknown daemon subcommand: ${subcommand}`;
+    let answer = has(sim.runs, subcommand) ? sim.runs[subcommand] : undefined;
+    if (answer === undefined) {
+      if (sim.strict) throw 'unexpected daemon run: ' + args.join(' ');
+      answer = { ok: true };
+    }
+    if (answer && typeof answer === 'object' && has(answer, '$byOption')) {
+      const value = option(args, answer.$byOption);
+      answer = has(answer.table, value) ? answer.table[value] : answer.otherwise;
+    }
+    return settle(subcommand, answer, printed);
+  }
+
+  function sendEvents(command, fake) {
+    const steps = (sim.events[command] || []).slice();
+    const next = () => {
+      if (steps.length === 0) return;
+      const step = steps.shift();
+      setTimeout(() => {
+        for (const [name, payload] of step.send) fake.emit(name, payload);
+        next();
+      }, step.afterMs);
     };
-  })(),
-  ${options}
-}`;
+    next();
+  }
+
+  const builtins = {
+    run_daemon: runDaemon,
+    run_pair: (args, fake) => { sendEvents('run_pair', fake); return null; },
+    read_status: () => text(sim.status),
+    read_config: () => text(sim.config),
+    write_config: ({ json }) => { sim.config = JSON.parse(json); return null; },
+    read_log: ({ name }) => (typeof sim.logs === 'string' ? sim.logs : text(sim.logs[name])),
+    pick_folder: () => (sim.picks.length > 0 ? sim.picks.shift() : null),
+    save_diagnostics_to_desktop: ({ filename }) => `${sim.desktop ?? '/home/m/Desktop'}/${filename}`,
+    save_diagnostics_via_dialog: () => sim.dialog ?? null,
+    is_dev_build: () => sim.devBuild,
+    uninstall_zevovevor: () => settle('uninstall_zevovevor', { $hold: true }, (value) => value),
+  };
+  const handlers = {};
+  for (const command of ['run_daemon', 'run_pair', 'start_capture', 'stop_capture', 'read_status', 'read_config',
+    'write_config', 'read_log', 'open_folder', 'reveal_item', 'pick_folder', 'save_diagnostics_to_desktop',
+    'save_diagnostics_via_dialog', 'is_dev_build', 'show_window', 'hide_window', 'set_tray_attention',
+    'uninstall_zevovevor', 'open_url', 'fetch_latest_manifest']) {
+    handlers[command] = (args, fake) => {
+      if (has(sim.calls, command)) {
+        if (command === 'run_pair') sendEvents(command, fake);
+        return settle(command, sim.calls[command], (value) => value);
+      }
+      if (has(builtins, command)) return builtins[command](args, fake);
+      if (command === 'fetch_latest_manifest') throw 'no release manifest scripted';
+      return null;
+    };
+  }
+  return handlers;
+}
+
+/** The host commands the scripted daemon answers. */
+export const SCRIPTED_COMMANDS = Object.freeze(Object.keys(scriptedHandlers({}, [])));
+
+/**
+ * The fake shell's options, as page source text, for a scenario (see the
+ * head of this file). `shell` holds the fake shell's other options as
+ * plain data, e.g. { updater: { offer } } (see fake-shell-api).
+ */
+export function scriptedDaemonShell(scenario = {}, shell = {}) {
+  const subcommands = Object.keys(DAEMON_SUBCOMMANDS);
+  return `Object.assign(${JSON.stringify(shell)}, {
+  handlers: (${scriptedHandlers.toString()})(globalThis.__sim = ${JSON.stringify(scenario)}, ${JSON.stringify(subcommands)}),
+})`;
+}
+
+/**
+ * Changes the scenario of an open page: `runs`, `calls`, `events` and
+ * `logs` are merged entry by entry, every other field is replaced.
+ */
+export function updateScenario(page, changes) {
+  return page.evaluate((fields) => {
+    for (const [key, value] of Object.entries(fields)) {
+      const merged = ['runs', 'calls', 'events', 'logs'].includes(key) && value && typeof value === 'object'
+        && typeof globalThis.__sim[key] === 'object';
+      globalThis.__sim[key] = merged ? { ...globalThis.__sim[key], ...value } : value;
+    }
+  }, changes);
+}
+
+/** One field of the page's scenario as it stands (config.json after a write, say). */
+export const scenarioValue = (page, key) => page.evaluate((k) => globalThis.__sim[k] ?? null, key);
+
+/**
+ * The daemon of an installed, paired app as the boot and the dashboard meet
+ * it: the retirement check answers `retirement`, the profile manifest
+ * `manifest` (nothing printed by default), and every other field is the
+ * scenario's.
+ */
+export function installedDaemon({ retirement = 'owner', manifest = '', runs = {}, ...scenario } = {}) {
+  return {
+    ...scenario,
+    runs: {
+      'retirement-status': retirement === 'fail' ? fail('failed to launch daemon: program not found') : retirementAnswer(retirement),
+      'profile-manifest': manifest ?? '',
+      purge: { ok: true, removed: [] },
+      'detect-wow': '',
+      ...runs,
+    },
+  };
 }
 
 /** A paired install's config.json. */

@@ -3,7 +3,7 @@
 // update manifest, on a paused clock. Shared by the Updates view's browser
 // tests and its screenshot script.
 import { BLANK_PATH } from './static-server.js';
-import { PAIRED_CONFIG, healthyStatus, scriptedDaemonShell } from './scripted-daemon.js';
+import { PAIRED_CONFIG, fail, healthyStatus, installedDaemon, scriptedDaemonShell } from './scripted-daemon.js';
 
 export const T0 = Date.UTC(2026, 7, 12, 18, 0, 0);
 export const SIZE_26MB = 27262976;
@@ -13,8 +13,15 @@ export const SIZE_26MB = 27262976;
  * for a shell without one), `manifest` (the manifest body, or { error } for a
  * failing fetch), `dev` (a developer build), `status` (status.json; default
  * a healthy 0.2.69 install), `route` (default "updates"), `viewport`.
- * Inside the page `__upd.manifest` changes what the next fetch answers.
+ * Inside the page `__sim.calls.fetch_latest_manifest` (the manifest's text)
+ * changes what the next fetch answers.
  */
+/** What the manifest fetch answers: its text, or a failure for { error }. */
+export function manifestAnswer(manifest) {
+  if (manifest && manifest.error) return fail(manifest.error);
+  return typeof manifest === 'string' ? manifest : JSON.stringify(manifest);
+}
+
 export async function openUpdates(harness, {
   updater = { offer: null },
   manifest = { version: '0.2.69' },
@@ -24,25 +31,17 @@ export async function openUpdates(harness, {
   viewport,
 } = {}) {
   const app = await harness.openPage({
-    shell: scriptedDaemonShell({
-      retirement: 'owner',
+    shell: scriptedDaemonShell(installedDaemon({
       config: PAIRED_CONFIG,
       status,
-      extraHandlers: `
-        is_dev_build: () => ${dev === true},
-        fetch_latest_manifest: () => {
-          const m = globalThis.__upd.manifest;
-          if (m && m.error) throw m.error;
-          return typeof m === 'string' ? m : JSON.stringify(m);
-        },`,
-      options: `${updater ? `updater: ${JSON.stringify(updater)},` : ''}`,
-    }),
+      devBuild: dev === true,
+      calls: { fetch_latest_manifest: manifestAnswer(manifest) },
+    }), updater ? { updater } : {}),
     path: BLANK_PATH,
     clock: { time: T0 },
     viewport,
   });
-  await app.page.evaluate(async ({ manifestBody, routeId }) => {
-    globalThis.__upd = { manifest: manifestBody };
+  await app.page.evaluate(async ({ routeId }) => {
     const link = document.head.appendChild(document.createElement('link'));
     link.rel = 'stylesheet';
     link.href = '/styles.css';
@@ -52,7 +51,7 @@ export async function openUpdates(harness, {
     const { mountDashboard } = await import('/lib/dashboard/dashboard.js');
     const root = document.body.appendChild(document.createElement('div'));
     window.__dash = mountDashboard(root, {});
-  }, { manifestBody: manifest, routeId: route });
+  }, { routeId: route });
   await app.page.clock.runFor(10);
   return app;
 }

@@ -1,67 +1,55 @@
 // Mounts the Status view alone on a blank page of the test server, with the
-// real style sheet, the real bridge over the fake shell, and a view context
-// built here the way the dashboard shell builds it. The daemon answers from
-// `globalThis.__sim` inside the page, so a test changes status.json,
-// config.json or a daemon answer mid-run with page.evaluate.
+// real style sheet, the real bridge over the scripted daemon, and a view
+// context built the way the dashboard shell builds it. A test changes
+// status.json, config.json or a daemon answer mid-run through `__sim` (see
+// scripted-daemon.js).
 //
-// __sim fields: status, config (objects, raw text, or null for no file);
-// detect (the detect-wow answer); plan ({ [root or ""]: answer }); apply
-// (the profile-repair-apply answer, or "hold" to keep it running until
-// __sim.release() is called); stubs ({ [path]: answer }); picks (folders the
-// picker answers in turn, null for cancel); startCaptureError,
-// stopCaptureError, openFolderError (error texts). An answer "fail" makes
-// that daemon run fail.
+// `sim` names the Status view's daemon in short: status, config (objects,
+// raw text, or null for no file); detect (the detect-wow answer); plan
+// ({ [root or ""]: answer }); apply (the profile-repair-apply answer, or
+// "hold" to keep it running until __sim.release('profile-repair-apply',
+// answer)); stubs ({ [path]: answer }); picks (folders the picker answers in
+// turn, null for cancel); startCaptureError, stopCaptureError,
+// openFolderError (error texts).
+// An answer "fail" makes that daemon run fail.
 //
 // In the page: __ctx (the view context), __log (rePair, navigate,
 // openProfileRepair and diagnostics calls), __toasts, __poll() (reads both
 // files through the bridge and hands them to the status subscribers, as the
 // dashboard's poll does), __publishUpdate(state), __remount() (a fresh
 // render, as a route change or tab switch does), __view (the handle).
-import { BLANK_PATH } from './support/static-server.js';
+import { BLANK_PATH } from './static-server.js';
+import { answerOf, answersByOption, fail, scriptedDaemonShell } from './scripted-daemon.js';
 
 export const T0 = Date.UTC(2026, 0, 10, 20, 0, 0);
 export const NOW_SEC = Math.floor(T0 / 1000);
 
-export const STATUS_SHELL = `{
-  handlers: (() => {
-    const sim = globalThis.__sim = { status: null, config: null, plan: {}, stubs: {}, picks: [] };
-    const text = (value) => (value === null || value === undefined ? '' : typeof value === 'string' ? value : JSON.stringify(value));
-    const answer = (value) => {
-      if (value === 'fail') throw 'daemon exited with status 1: simulated failure';
-      return '[info] working\\n' + text(value) + '\\n';
-    };
-    return {
-      run_daemon: ({ args }) => {
-        const option = (name) => { const i = args.indexOf(name); return i < 0 ? '' : args[i + 1]; };
-        switch (args[0]) {
-          case 'detect-wow': return answer(sim.detect || {});
-          case 'profile-repair-plan': return answer(sim.plan[option('--root')] || { ok: false, error: 'WoW folder not found' });
-          case 'profile-repair-apply':
-            if (sim.apply === 'hold') {
-              return new Promise((resolve) => { sim.release = (value) => resolve(answer(value)); });
-            }
-            return answer(sim.apply);
-          case 'init-saved-variables':
-            return answer(Object.prototype.hasOwnProperty.call(sim.stubs, option('--path')) ? sim.stubs[option('--path')] : { ok: true });
-          default: throw 'unexpected daemon run: ' + args.join(' ');
-        }
-      },
-      read_status: () => text(sim.status),
-      read_config: () => text(sim.config),
-      write_config: ({ json }) => { sim.config = JSON.parse(json); return null; },
-      start_capture: () => { if (sim.startCaptureError) throw sim.startCaptureError; return null; },
-      stop_capture: () => { if (sim.stopCaptureError) throw sim.stopCaptureError; return null; },
-      pick_folder: () => (sim.picks.length > 0 ? sim.picks.shift() : null),
-      open_folder: () => { if (sim.openFolderError) throw sim.openFolderError; return null; },
-    };
-  })(),
-}`;
+/** The scripted daemon's scenario for the Status view's short `sim`. */
+export function statusScenario({
+  detect, plan, apply, stubs, startCaptureError, stopCaptureError, openFolderError, ...files
+} = {}) {
+  const calls = {};
+  if (startCaptureError) calls.start_capture = fail(startCaptureError);
+  if (stopCaptureError) calls.stop_capture = fail(stopCaptureError);
+  if (openFolderError) calls.open_folder = fail(openFolderError);
+  return {
+    ...files,
+    strict: true,
+    chatter: '[info] working',
+    calls,
+    runs: {
+      'detect-wow': answerOf(detect ?? {}),
+      'profile-repair-plan': answersByOption('--root', plan, { ok: false, error: 'WoW folder not found' }),
+      'profile-repair-apply': answerOf(apply ?? ''),
+      'init-saved-variables': answersByOption('--path', stubs, { ok: true }),
+    },
+  };
+}
 
 /** Opens a page with the Status view mounted for `profile`. */
 export async function openStatusView(harness, { sim = {}, profile = 'anniversary', update = null, request = null } = {}) {
-  const handle = await harness.openPage({ path: BLANK_PATH, shell: STATUS_SHELL, clock: { time: T0 } });
-  await handle.page.evaluate(async ({ sim: data, profile: selected, update: initialUpdate, request: pending }) => {
-    Object.assign(globalThis.__sim, data);
+  const handle = await harness.openPage({ path: BLANK_PATH, shell: scriptedDaemonShell(statusScenario(sim)), clock: { time: T0 } });
+  await handle.page.evaluate(async ({ profile: selected, update: initialUpdate, request: pending }) => {
     const sheet = document.createElement('link');
     sheet.rel = 'stylesheet';
     sheet.href = '/styles.css';
@@ -133,7 +121,7 @@ export async function openStatusView(harness, { sim = {}, profile = 'anniversary
       globalThis.__view.mount();
     };
     globalThis.__remount();
-  }, { sim, profile, update, request });
+  }, { profile, update, request });
   await handle.page.clock.runFor(10);
   return handle;
 }

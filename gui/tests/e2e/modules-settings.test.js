@@ -10,6 +10,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
+import { projectVersion } from '../support/host-build.js';
 import { waitFor, windowVisible } from './support/host-app.js';
 import { startWindowManager } from './support/window-manager.js';
 import { SECRET, clickButton, daemonRuns, showView, startSettled, toastMatching } from './settled-install.js';
@@ -140,7 +141,9 @@ describe('a linked install', () => {
   test('About shows the running daemon version and the channel', async () => {
     const { page } = s.app;
     await showView(page, 'about', '.view-about');
-    await waitFor(() => page.evaluate(() => document.querySelector('.about-version').textContent === 'version 1.4.2'), { what: 'the version' });
+    const expected = `version ${projectVersion()}`;
+    await waitFor(() => page.evaluate((text) => document.querySelector('.about-version').textContent === text, expected),
+      { what: 'the version' });
     assert.equal(await page.evaluate(() => document.querySelector('.about-footer').textContent), 'Channel: release');
   });
 });

@@ -5,7 +5,8 @@
 // config.json or a daemon answer mid-run with page.evaluate.
 //
 // __sim fields: status, config (objects, raw text, or null for no file);
-// detect (the detect-wow answer); plan ({ [root or ""]: answer }); apply
+// detect (the detect-wow answer); install (the install-addons answer, each
+// run's options kept in installs); plan ({ [root or ""]: answer }); apply
 // (the profile-repair-apply answer, or "hold" to keep it running until
 // __sim.release() is called); stubs ({ [path]: answer }); picks (folders the
 // picker answers in turn, null for cancel); startCaptureError,
@@ -24,7 +25,7 @@ export const NOW_SEC = Math.floor(T0 / 1000);
 
 export const STATUS_SHELL = `{
   handlers: (() => {
-    const sim = globalThis.__sim = { status: null, config: null, plan: {}, stubs: {}, picks: [] };
+    const sim = globalThis.__sim = { status: null, config: null, plan: {}, stubs: {}, picks: [], install: { ok: true }, installs: [] };
     const text = (value) => (value === null || value === undefined ? '' : typeof value === 'string' ? value : JSON.stringify(value));
     const answer = (value) => {
       if (value === 'fail') throw 'daemon exited with status 1: simulated failure';
@@ -43,6 +44,9 @@ export const STATUS_SHELL = `{
             return answer(sim.apply);
           case 'init-saved-variables':
             return answer(Object.prototype.hasOwnProperty.call(sim.stubs, option('--path')) ? sim.stubs[option('--path')] : { ok: true });
+          case 'install-addons':
+            sim.installs.push({ addonsDir: option('--addons-dir'), profile: option('--profile') });
+            return answer(sim.install);
           default: throw 'unexpected daemon run: ' + args.join(' ');
         }
       },

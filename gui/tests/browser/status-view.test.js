@@ -153,13 +153,14 @@ describe('the readout', () => {
     }
   });
 
-  test('no status at all: starting up, offline, and the paired connect offer with Reconnect', async () => {
+  test('no status at all: starting up, connection still being checked, and the paired connect offer with Reconnect', async () => {
     const app = await openStatusView(harness, { sim: { status: null, config: { paired: true, savedVariablesPath: sv('MAIN') } } });
     const { page } = app;
     try {
       const view = await statusView(page);
       assert.deepEqual([view.dot, view.headline, view.subline], ['lead-dot tone-idle', 'Starting up…', 'Checking the companion’s status.']);
-      assert.deepEqual(view.figures, { 'Last sync': 'never', 'Events synced': '0', Connection: 'Offline', 'Sync cursor': '—' });
+      assert.deepEqual(view.figures, { 'Last sync': 'never', 'Events synced': '0', Connection: 'Checking…', 'Sync cursor': '—' });
+      assert.equal(await page.locator('.conn-dot').getAttribute('class'), 'conn-dot tone-idle', 'not a red "Offline" beside "Starting up…"');
       assert.deepEqual(view.connect, { text: 'The companion isn’t connected right now.', buttons: ['Reconnect', 'Re-pair Anniversary (TBC)'] });
       assert.equal(view.accounts, null, 'one account: no accounts card');
 
@@ -263,6 +264,8 @@ describe('Classic Era', () => {
       const config = await page.evaluate(() => __sim.config);
       assert.deepEqual(config.profiles.classic_era.accounts, [{ savedVariablesPath: era('MAIN') }]);
       assert.equal(config.paired, true, 'the top level is untouched');
+      assert.deepEqual(await page.evaluate(() => __sim.installs), [{ addonsDir: 'C:\\WoW\\_classic_era_\\Interface\\AddOns', profile: 'classic_era' }],
+        'the game\'s add-ons are installed into its own AddOns folder when the set-up is saved');
       view = await statusView(page);
       assert.equal(view.era, null);
       assert.deepEqual(view.connect, { text: 'Classic Era isn’t linked to the guild yet.', buttons: ['Link Classic Era'] });

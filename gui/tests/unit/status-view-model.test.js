@@ -59,6 +59,17 @@ describe('figures', () => {
     const f = figuresModel({ connected: true, lastSyncAt: NOW - 120, eventsSyncedTotal: 12345, watermark: 0 }, opts);
     assert.deepEqual([f.lastSync, f.events, f.connected, f.cursor], ['2 minutes ago', 12345, true, '0']);
   });
+  test('the connection figure agrees with the lead: never "Offline" while starting up', () => {
+    const cases = [
+      ['nothing reported yet (lead "Starting up…")', null, { tone: 'idle', text: 'Checking…' }],
+      ['connected', { connected: true, updatedAt: NOW }, { tone: 'ok', text: 'Linked to guild' }],
+      ['reported, not connected', { connected: false, updatedAt: NOW }, { tone: 'err', text: 'Offline' }],
+    ];
+    for (const [name, slice, expected] of cases) {
+      assert.deepEqual(figuresModel(slice, opts).connection, expected, name);
+      if (slice === null) assert.equal(statusLead(null, slice, 'anniversary', opts).headline, 'Starting up…');
+    }
+  });
 });
 
 describe('the connect offer', () => {

@@ -52,6 +52,16 @@ export function statusLead(status, slice, profile, opts = {}) {
   return lead;
 }
 
+/**
+ * The connection figure: linked, offline, or, while nothing has been
+ * reported yet (the lead says "Starting up…"), still being checked: a
+ * daemon that is starting is not known to be offline.
+ */
+function connectionFigure(formatted, connected) {
+  if (formatted.badge === 'unknown') return { tone: 'idle', text: 'Checking…' };
+  return connected ? { tone: 'ok', text: 'Linked to guild' } : { tone: 'err', text: 'Offline' };
+}
+
 /** The four figures of a status slice. */
 export function figuresModel(slice, opts = {}) {
   const formatted = formatStatus(slice, opts);
@@ -63,6 +73,7 @@ export function figuresModel(slice, opts = {}) {
     lastSync: formatted.lastSync,
     events: Number.isFinite(events) && events > 0 ? Math.floor(events) : 0,
     connected: Boolean(object.connected),
+    connection: connectionFigure(formatted, Boolean(object.connected)),
     cursor: cursor === undefined || cursor === null || cursor === '' ? '—' : String(cursor),
   };
 }

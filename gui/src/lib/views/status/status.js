@@ -314,8 +314,8 @@ export function renderStatus(ctx) {
     setText(lastSyncValue, figures.lastSync);
     counter.countUp(figures.events);
     show(connDot, true);
-    setClass(connDot, `conn-dot ${figures.connected ? 'tone-ok' : 'tone-err'}`);
-    setText(connText, figures.connected ? 'Linked to guild' : 'Offline');
+    setClass(connDot, `conn-dot tone-${figures.connection.tone}`);
+    setText(connText, figures.connection.text);
     setText(cursorValue, figures.cursor);
 
     drawConnect(figures.formatted, configSlice, profile);

@@ -127,6 +127,17 @@ describe('a linked install', () => {
     assert.equal(await toastMatching(app.page, /^Saved diagnostics/), `Saved diagnostics to ${target}`);
     assert.match(fs.readFileSync(target, 'utf8'), /^Quorvane Zevovevor - diagnostics\n/);
 
+    // A bare name lands where the dialog opened: the Desktop, not the program's working folder.
+    await app.page.evaluate(() => { document.querySelector('.toast').hidden = true; });
+    id = await dialog();
+    await run('xdotool', ['windowactivate', '--sync', id]);
+    await run('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
+    await run('xdotool', ['type', '--delay', '20', 'from the start folder.txt']);
+    await run('xdotool', ['key', 'Return']);
+    const onDesktop = path.join(s.paths.desktop, 'from the start folder.txt');
+    assert.equal(await toastMatching(app.page, /^Saved diagnostics/), `Saved diagnostics to ${onDesktop}`);
+    fs.rmSync(onDesktop);
+
     await app.page.evaluate(() => { document.querySelector('.toast').hidden = true; });
     id = await dialog();
     await run('xdotool', ['windowactivate', '--sync', id]);

@@ -37,9 +37,9 @@ describe('a linked install', () => {
     await showView(page, 'modules', '.mod-row[data-id="world_buffs"]');
     assert.equal(await reconcileText(page), 'Module settings are kept even when you turn one off');
     await page.evaluate(() => document.querySelector('.mod-row[data-id="world_buffs"] .switch input').click());
-    await waitFor(async () => (await reconcileText(page))?.startsWith('Updated: '), { what: 'the install outcome' });
-    assert.equal(await reconcileText(page),
-      'Updated: Quorvane, Quorvane_RaidLog, Quorvane_Crafting, Quorvane_WorldBuffs · settings are kept even when you turn one off');
+    await waitFor(async () => (await reconcileText(page))?.startsWith('Installed '), { what: 'the install outcome' });
+    assert.equal(await reconcileText(page), 'Installed World Buffs · settings are kept even when you turn one off',
+      'the line names the module switched, not the other folders the same install wrote');
 
     const config = readJson(path.join(s.sandbox.dataFolder, 'config.json'));
     assert.deepEqual(config.modules, { crafting: true, world_buffs: true }, 'every switchable module, not just the one');
@@ -52,7 +52,7 @@ describe('a linked install', () => {
       { what: 'the new version chip' });
 
     await page.evaluate(() => document.querySelector('.mod-row[data-id="crafting"] .switch input').click());
-    await waitFor(async () => (await reconcileText(page))?.startsWith('Updated: Quorvane_Crafting'), { what: 'the removal' });
+    await waitFor(async () => (await reconcileText(page)) === 'Removed Crafting · settings are kept even when you turn one off', { what: 'the removal' });
     assert.deepEqual(readJson(path.join(s.sandbox.dataFolder, 'config.json')).modules, { crafting: false, world_buffs: true });
     assert.equal(fs.existsSync(toc(s.paths, 'Quorvane_Crafting')), false);
   });

@@ -138,14 +138,24 @@ function names(list) {
   return Array.isArray(list) ? list.filter((name) => typeof name === 'string' && name !== '') : [];
 }
 
-/** The reconcile line after a switch's install: { icon, text, tone }. */
-export function toggleOutcome(result, name) {
+/**
+ * The reconcile line after a switch's install: { icon, text, tone }. It
+ * speaks of the module that was switched (`row`: name and folder; `on` its
+ * new state), never of the others the same install touched: the CurseForge
+ * guidance only when the switched module is the one to get there, and
+ * "Installed"/"Removed" only when the install did that to its folder.
+ */
+export function toggleOutcome(result, row, on) {
+  const { name, folder } = row;
   const error = installError(result);
   if (error !== null) return { icon: 'alert', text: `Couldn't update ${name}: ${error}`, tone: 'err' };
-  const guidance = publicGuidanceText(isObject(result) ? result.publicGuidance : null);
+  const guidanceList = isObject(result) && Array.isArray(result.publicGuidance) ? result.publicGuidance : [];
+  const guidance = publicGuidanceText(guidanceList.filter((entry) => isObject(entry) && entry.folder === folder));
   if (guidance !== '') return { icon: 'info', text: guidance, tone: null };
-  const changed = [...names(result?.installed), ...names(result?.removed)];
-  const head = changed.length > 0 ? `Updated: ${changed.join(', ')}` : 'Up to date';
+  const done = names(on ? result?.installed : result?.removed).includes(folder);
+  let head;
+  if (on) head = done ? `Installed ${name}` : `${name} is on`;
+  else head = done ? `Removed ${name}` : `${name} is off`;
   return { icon: 'circleCheck', text: `${head} · settings are kept even when you turn one off`, tone: 'ok' };
 }
 

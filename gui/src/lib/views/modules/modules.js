@@ -215,7 +215,7 @@ export function renderModules(ctx) {
         if (!addonsDir) {
           setReconcile('info', SAVED_WITHOUT_FOLDER_TEXT);
         } else {
-          const outcome = toggleOutcome(await installForProfile(), row.name);
+          const outcome = toggleOutcome(await installForProfile(), row, row.checked);
           setReconcile(outcome.icon, outcome.text, outcome.tone);
         }
       } catch (error) {

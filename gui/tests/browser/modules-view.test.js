@@ -3,6 +3,7 @@
 // writes the complete selection and installs, Reinstall, the busy guard,
 // and the unconfigured, empty and unavailable states.
 import assert from 'node:assert/strict';
+import { monoTexts } from './support/typefaces.js';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
@@ -84,6 +85,8 @@ describe('the Modules view', () => {
       assert.equal((await detail('crafting')).hidden, true);
       await page.click('.mod-row[data-id="crafting"] .mod-name');
       assert.deepEqual(await detail('crafting'), { hidden: false, text: 'Folder Q_Crafting · channel beta · installed v1.4.0 · Reinstall', expanded: 'true' });
+      assert.deepEqual(await monoTexts(page, '.mod-row[data-id="crafting"] .mod-detail'), ['Q_Crafting', 'v1.4.0'],
+        'the folder and the version in the monospace face');
       await page.focus('.mod-row[data-id="meter"] .mod-name');
       await page.keyboard.press('Enter');
       assert.equal((await detail('meter')).text, 'Folder QMeter · channel curseforge · not installed · updates through CurseForge · not in this release yet');

@@ -3,6 +3,7 @@
 // poll without rebuilding, the Classic Era setup and the game-folder repair
 // through every state, and bad input.
 import assert from 'node:assert/strict';
+import { monoTexts } from './support/typefaces.js';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
@@ -59,6 +60,7 @@ describe('the readout', () => {
         footer: 'Zevovevor 1.4.2 · up to date',
       });
       assert.equal(await page.locator('.conn-dot').getAttribute('class'), 'conn-dot tone-ok');
+      assert.deepEqual(await monoTexts(page, '.status-foot'), ['1.4.2'], 'the version in the monospace face');
 
       // Mark every row, card and button, put the focus on a button, poll.
       await page.evaluate(() => {
@@ -254,6 +256,7 @@ describe('Classic Era', () => {
       assert.deepEqual(view.era.text, ['Found Classic Era — watching all 2 accounts across 1 install.',
         'The addon hasn’t run on some of these yet (expected on a first install) — we’ll get them ready.']);
       assert.deepEqual(view.era.items, ['Classic Era — Account MAIN', 'Classic Era — Account ALT (new)']);
+      assert.deepEqual(await monoTexts(page, '.era-list'), ['MAIN', 'ALT'], 'the account ids in the monospace face');
       await page.evaluate(() => __poll());
       await page.clock.runFor(10);
       assert.deepEqual((await statusView(page)).era.buttons, ["We'll watch all 2 accounts"], 'a poll keeps the candidate list');

@@ -97,14 +97,16 @@ describe('what a row shows', () => {
     assert.equal(versionChip(required, 'off').text, 'Removing…');
   });
 
-  const flat = (parts) => parts.map((p) => p.text ?? p.code ?? p.muted ?? (p.reinstall ? '[Reinstall]' : '')).join('');
+  // ‹…› marks what the monospace face shows: the folder and the version.
+  const mono = (value) => (value === undefined ? undefined : `‹${value}›`);
+  const flat = (parts) => parts.map((p) => p.text ?? mono(p.code) ?? mono(p.version) ?? p.muted ?? (p.reinstall ? '[Reinstall]' : '')).join('');
 
   test('detail lines', () => {
-    assert.equal(flat(detailParts(required)), 'Folder F_r · channel required · installed v1.4.0 · [Reinstall]');
-    assert.equal(flat(detailParts(noVersion)), 'Folder F_n · channel stable · installed v— · [Reinstall]');
-    assert.equal(flat(detailParts(plain)), 'Folder F_p · channel beta · not installed');
+    assert.equal(flat(detailParts(required)), 'Folder ‹F_r› · channel required · installed ‹v1.4.0› · [Reinstall]');
+    assert.equal(flat(detailParts(noVersion)), 'Folder ‹F_n› · channel stable · installed ‹v—› · [Reinstall]');
+    assert.equal(flat(detailParts(plain)), 'Folder ‹F_p› · channel beta · not installed');
     assert.equal(flat(detailParts(cfThere)),
-      'Folder F_c2 · channel curseforge · installed v2.0 · updates through CurseForge · not in this release yet');
+      'Folder ‹F_c2› · channel curseforge · installed ‹v2.0› · updates through CurseForge · not in this release yet');
   });
 
   test('the selection holds every interactive row, never just the one that changed', () => {

@@ -116,13 +116,15 @@ export function versionChip(row, pending = null) {
 
 /**
  * The detail line as parts in order: { text } plain, { code } the folder,
+ * { version } the installed version (both in the monospace face),
  * { muted } "not in this release yet", { reinstall: true } the link button.
  */
 export function detailParts(row) {
   const parts = [{ text: 'Folder ' }, { code: row.folder }];
   const channel = row.badge ? row.badge.label.toLowerCase() : 'stable';
   parts.push({ text: ` · channel ${channel} · ` });
-  parts.push({ text: row.installed ? `installed v${row.installedVersion ?? '—'}` : 'not installed' });
+  if (row.installed) parts.push({ text: 'installed ' }, { version: `v${row.installedVersion ?? '—'}` });
+  else parts.push({ text: 'not installed' });
   if (row.distribution === 'curseforge') parts.push({ text: ' · updates through CurseForge' });
   if (!row.bundled) parts.push({ text: ' · ' }, { muted: 'not in this release yet' });
   if (row.installed && row.distribution !== 'curseforge') parts.push({ text: ' · ' }, { reinstall: true });

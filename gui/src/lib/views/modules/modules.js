@@ -67,6 +67,7 @@ export function renderModules(ctx) {
       { class: 'mod-detail', id: `mod-detail-${row.id}`, hidden: !openDetails.has(row.id) },
       detailParts(row).map((part) => {
         if (part.code !== undefined) return el('code', { class: 'mod-folder', text: part.code });
+        if (part.version !== undefined) return el('span', { class: 'mono', text: part.version });
         if (part.muted !== undefined) return el('span', { class: 'muted', text: part.muted });
         if (part.reinstall) {
           return el('button', { type: 'button', class: 'link mod-reinstall', text: 'Reinstall', onclick: () => void reinstall(row) });

@@ -152,8 +152,11 @@ export function chipsModel(update) {
 
 const FOOTER_TAILS = Object.freeze({ available: 'update available', 'up-to-date': 'up to date', dev: 'developer build' });
 
-/** "Zevovevor {version}{dev} · {tail}". */
-export function footerText(slice, update) {
+/**
+ * The footer line "Zevovevor {version}{dev} · {tail}" in two parts:
+ * `version` (shown in the monospace face) and `rest`, "{dev} · {tail}".
+ */
+export function footerParts(slice, update) {
   const u = isObject(update) ? update : {};
   const daemon = isObject(slice) && typeof slice.daemonVersion === 'string' && slice.daemonVersion !== ''
     ? slice.daemonVersion : null;
@@ -161,7 +164,7 @@ export function footerText(slice, update) {
   const version = daemon ?? installed ?? '—';
   const dev = u.isDev === true ? ' (dev)' : '';
   const tail = Object.hasOwn(FOOTER_TAILS, u.kind) ? ` · ${FOOTER_TAILS[u.kind]}` : '';
-  return `Zevovevor ${version}${dev}${tail}`;
+  return { version, rest: `${dev}${tail}` };
 }
 
 /**

@@ -96,7 +96,8 @@ describe('a linked install', () => {
     const file = path.join(s.paths.desktop, name);
     const report = fs.readFileSync(file, 'utf8');
     assert.match(report, /^Quorvane Zevovevor - diagnostics\nGenerated: /);
-    assert.match(report, /\nApp version: 1\.4\.2\nDaemon version: 1\.4\.2\n/);
+    const version = projectVersion(); // the development bundle's daemon reports the program's own
+    assert.ok(report.includes(`\nApp version: ${version}\nDaemon version: ${version}\n`), report.slice(0, 200));
     assert.match(report, /\n=== health ===\nHealth: connected\n/);
     assert.match(report, /\n {2}\[primary\] Account MAINACCOUNT: connected · events=\d+\n/);
     assert.match(report, /\n=== daemon\.log ===\n(.*\n)*\[debug\] auth header Bearer <redacted>\n$/);

@@ -347,6 +347,31 @@ describe('the shell mounted on its own', () => {
     return app;
   }
 
+  test('a dashboard mounted again (as after a link) opens on the game tab the member chose', async () => {
+    const app = await mountAlone({ status: healthyStatus(T0) });
+    const { page } = app;
+    try {
+      await page.evaluate(() => {
+        __sim.config = { ...__sim.config, profiles: { anniversary: { paired: true }, classic_era: { paired: false, accounts: [] } } };
+        __sim.manifest = { profiles: [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }] };
+      });
+      await page.clock.runFor(5000);
+      await page.locator('.hd-tab[data-profile="classic_era"]').click();
+      await page.evaluate(() => { __dash.unmount(); window.__dash = __mount(); });
+      await page.clock.runFor(5000);
+      assert.equal(await page.locator('.hd-tab.on').getAttribute('data-profile'), 'classic_era');
+      assert.equal(await page.evaluate(() => __dash.ctx.getProfile()), 'classic_era', 'the views draw the chosen game');
+
+      await page.locator('.hd-tab[data-profile="anniversary"]').click();
+      await page.evaluate(() => { __dash.unmount(); window.__dash = __mount(); });
+      await page.clock.runFor(5000);
+      assert.equal(await page.locator('.hd-tab.on').getAttribute('data-profile'), 'anniversary');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('the toast: a newer one replaces the older and stays 4.2 s from its own call', async () => {
     const app = await mountAlone();
     const { page } = app;

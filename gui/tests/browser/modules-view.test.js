@@ -3,6 +3,7 @@
 // writes the complete selection and installs, Reinstall, the busy guard,
 // and the unconfigured, empty and unavailable states.
 import assert from 'node:assert/strict';
+import { monoTexts } from './support/typefaces.js';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
@@ -85,6 +86,8 @@ describe('the Modules view', () => {
       assert.equal((await detail('crafting')).hidden, true);
       await page.click('.mod-row[data-id="crafting"] .mod-name');
       assert.deepEqual(await detail('crafting'), { hidden: false, text: 'Folder Q_Crafting · channel beta · installed v1.4.0 · Reinstall', expanded: 'true' });
+      assert.deepEqual(await monoTexts(page, '.mod-row[data-id="crafting"] .mod-detail'), ['Q_Crafting', 'v1.4.0'],
+        'the folder and the version in the monospace face');
       await page.focus('.mod-row[data-id="meter"] .mod-name');
       await page.keyboard.press('Enter');
       assert.equal((await detail('meter')).text, 'Folder QMeter · channel curseforge · not installed · updates through CurseForge · not in this release yet');
@@ -116,7 +119,7 @@ describe('the Modules view', () => {
       assert.equal(await page.isChecked('.mod-row[data-id="crafting"] input'), true);
 
       await page.evaluate(() => globalThis.__sim.release('install-addons', { installed: [], removed: [] }));
-      await waitReconcile(page, 'Up to date · settings are kept even when you turn one off');
+      await waitReconcile(page, 'World Buffs is on · settings are kept even when you turn one off');
       assert.equal((await reconcile(page)).cls, 'mod-reconcile tone-ok');
       assert.deepEqual(await daemonRuns(view), [
         ['addon-status', '--addons-dir', DIR],
@@ -140,7 +143,7 @@ describe('the Modules view', () => {
       await page.waitForSelector('.mod-row[data-id]');
       assert.deepEqual((await rows(page)).map((r) => r.id), ['era_log', 'era_buffs']);
       await page.click('.mod-row[data-id="era_buffs"] .switch');
-      await waitReconcile(page, 'Updated: QE_B · settings are kept even when you turn one off');
+      await waitReconcile(page, 'Installed Era Buffs · settings are kept even when you turn one off');
       const config = await scenarioValue(page, 'config');
       assert.deepEqual(config.profiles.classic_era, { ...CONFIG.profiles.classic_era, modules: { era_buffs: true } });
       assert.deepEqual(config.profiles.anniversary, CONFIG.profiles.anniversary, 'the sibling profile is kept');
@@ -170,7 +173,7 @@ describe('the Modules view', () => {
     }
   });
 
-  test('install outcomes: an error, then CurseForge guidance', async () => {
+  test('install outcomes: an error, then the switched module\'s own line, not another\'s guidance', async () => {
     const view = await openView(harness, 'modules', {
       config: CONFIG, addonsDirs: { anniversary: DIR }, addonStatus: { anniversary: STATUS },
       install: { error: 'AddOns folder not found: D' },
@@ -187,8 +190,9 @@ describe('the Modules view', () => {
         globalThis.__sim.runs['install-addons'] = { installed: ['Q_WB'], removed: [], publicGuidance: [{ provider: 'CurseForge', folder: 'QMeter' }, { provider: 'Wago', folder: 'W' }] };
       });
       await page.click('.mod-row[data-id="world_buffs"] .switch');
-      await waitReconcile(page, 'Install or update with CurseForge: QMeter');
-      assert.deepEqual(await reconcile(page), { text: 'Install or update with CurseForge: QMeter', cls: 'mod-reconcile', icon: 'ic ic-info' });
+      // The guidance is about another module: the line names the one switched.
+      await waitReconcile(page, 'Installed World Buffs · settings are kept even when you turn one off');
+      assert.deepEqual(await reconcile(page), { text: 'Installed World Buffs · settings are kept even when you turn one off', cls: 'mod-reconcile tone-ok', icon: 'ic ic-circleCheck' });
 
     } finally {
       await view.close();

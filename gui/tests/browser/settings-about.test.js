@@ -3,6 +3,7 @@
 // the update channel, the diagnostics saves, and About's version, footer and
 // chips.
 import assert from 'node:assert/strict';
+import { monoTexts } from './support/typefaces.js';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
@@ -56,6 +57,7 @@ describe('the Settings view', () => {
         { heading: 'Danger zone', rows: [['Uninstall companion', 'Stops syncing and removes app data']] },
       ]);
       assert.deepEqual(await controls(page, 'Anniversary (TBC) · Account MAINACCOUNT'), ['button:Change…', 'button:Open']);
+      assert.deepEqual(await monoTexts(page, '.srow-wow .srow-title'), ['MAINACCOUNT'], 'the account id in the monospace face');
       assert.equal(await page.isChecked('.srow .switch input'), true, 'the startup switch starts on');
       assert.equal(await page.isHidden('.adv-rows'), true, 'Advanced starts collapsed');
       assert.equal(await page.textContent('.adv-toggle'), 'Show advanced');

@@ -3,6 +3,7 @@
 // poll without rebuilding, the Classic Era setup and the game-folder repair
 // through every state, and bad input.
 import assert from 'node:assert/strict';
+import { monoTexts } from './support/typefaces.js';
 import { after, before, describe, test } from 'node:test';
 
 import { startPageHarness } from './support/browser.js';
@@ -59,6 +60,7 @@ describe('the readout', () => {
         footer: 'Zevovevor 1.4.2 · up to date',
       });
       assert.equal(await page.locator('.conn-dot').getAttribute('class'), 'conn-dot tone-ok');
+      assert.deepEqual(await monoTexts(page, '.status-foot'), ['1.4.2'], 'the version in the monospace face');
 
       // Mark every row, card and button, put the focus on a button, poll.
       await page.evaluate(() => {
@@ -153,13 +155,14 @@ describe('the readout', () => {
     }
   });
 
-  test('no status at all: starting up, offline, and the paired connect offer with Reconnect', async () => {
+  test('no status at all: starting up, connection still being checked, and the paired connect offer with Reconnect', async () => {
     const app = await openStatusView(harness, { sim: { status: null, config: { paired: true, savedVariablesPath: sv('MAIN') } } });
     const { page } = app;
     try {
       const view = await statusView(page);
       assert.deepEqual([view.dot, view.headline, view.subline], ['lead-dot tone-idle', 'Starting up…', 'Checking the companion’s status.']);
-      assert.deepEqual(view.figures, { 'Last sync': 'never', 'Events synced': '0', Connection: 'Offline', 'Sync cursor': '—' });
+      assert.deepEqual(view.figures, { 'Last sync': 'never', 'Events synced': '0', Connection: 'Checking…', 'Sync cursor': '—' });
+      assert.equal(await page.locator('.conn-dot').getAttribute('class'), 'conn-dot tone-idle', 'not a red "Offline" beside "Starting up…"');
       assert.deepEqual(view.connect, { text: 'The companion isn’t connected right now.', buttons: ['Reconnect', 'Re-pair Anniversary (TBC)'] });
       assert.equal(view.accounts, null, 'one account: no accounts card');
 
@@ -253,6 +256,7 @@ describe('Classic Era', () => {
       assert.deepEqual(view.era.text, ['Found Classic Era — watching all 2 accounts across 1 install.',
         'The addon hasn’t run on some of these yet (expected on a first install) — we’ll get them ready.']);
       assert.deepEqual(view.era.items, ['Classic Era — Account MAIN', 'Classic Era — Account ALT (new)']);
+      assert.deepEqual(await monoTexts(page, '.era-list'), ['MAIN', 'ALT'], 'the account ids in the monospace face');
       await page.evaluate(() => __poll());
       await page.clock.runFor(10);
       assert.deepEqual((await statusView(page)).era.buttons, ["We'll watch all 2 accounts"], 'a poll keeps the candidate list');
@@ -263,6 +267,10 @@ describe('Classic Era', () => {
       const config = await page.evaluate(() => __sim.config);
       assert.deepEqual(config.profiles.classic_era.accounts, [{ savedVariablesPath: era('MAIN') }]);
       assert.equal(config.paired, true, 'the top level is untouched');
+      const installs = (await app.callsTo('run_daemon')).map((c) => c.args.args).filter((args) => args[0] === 'install-addons');
+      assert.deepEqual(installs.map((args) => [args[args.indexOf('--addons-dir') + 1], args[args.indexOf('--profile') + 1]]),
+        [['C:\\WoW\\_classic_era_\\Interface\\AddOns', 'classic_era']],
+        'the game\'s add-ons are installed into its own AddOns folder when the set-up is saved');
       view = await statusView(page);
       assert.equal(view.era, null);
       assert.deepEqual(view.connect, { text: 'Classic Era isn’t linked to the guild yet.', buttons: ['Link Classic Era'] });

@@ -118,7 +118,9 @@ describe('an available update', () => {
 
       await page.clock.runFor(400);
       await page.waitForFunction(() => !document.querySelector('.toast').hidden);
-      assert.equal(await text(page, '.toast'), 'Update failed: update download was cut short: connection reset by peer');
+      assert.equal(await text(page, '.toast'), 'Update failed: The download stopped part way. Check your connection and try again.');
+      assert.equal(await text(page, '.up-details'), 'Details: update download was cut short: connection reset by peer',
+        'the updater\'s own words stay on screen under the actions');
       assert.equal(await page.locator('.toast').getAttribute('class'), 'toast tone-err');
       assert.equal(await isHidden(page, '.up-progress'), true);
       assert.deepEqual(await buttons(page), [['Update now', 'primary']], 'back to the state\'s rendering');
@@ -144,7 +146,8 @@ describe('an available update', () => {
         button.click();
       });
       await page.waitForFunction(() => !document.querySelector('.toast').hidden);
-      assert.equal(await text(page, '.toast'), 'Update failed: no update available');
+      assert.equal(await text(page, '.toast'), 'Update failed: Something went wrong with the update. Try again in a little while.');
+      assert.equal(await text(page, '.up-details'), 'Details: no update available');
     } finally {
       await app.close();
     }
@@ -163,14 +166,17 @@ describe('every state renders its texts', () => {
       name: 'error: a failed manifest read is never "up to date"',
       options: { manifest: { error: 'manifest fetch failed (503)' } },
       title: 'Couldn’t check for updates', hero: 'card up-hero tone-err', icon: 'alert',
-      facts: 'Installed v0.2.69', buttons: [['Try again', '']], subtitle: 'manifest fetch failed (503)', notes: null,
+      facts: 'Installed v0.2.69', buttons: [['Try again', '']],
+      subtitle: 'The update server’s answer couldn’t be used. Try again in a little while.',
+      details: 'manifest fetch failed (503)', notes: null,
     },
     {
       name: 'error: the updater throws',
       options: { updater: { checkError: 'update signature was made with another key (A1, expected B2)' }, manifest: { version: '0.2.70' } },
       title: 'Couldn’t check for updates', hero: 'card up-hero tone-err', icon: 'alert',
       facts: 'Installed v0.2.69 · Latest v0.2.70', buttons: [['Try again', '']],
-      subtitle: 'update signature was made with another key (A1, expected B2)', notes: null,
+      subtitle: 'The update didn’t pass its safety check, so it wasn’t installed. Your current version keeps running.',
+      details: 'update signature was made with another key (A1, expected B2)', notes: null,
     },
     {
       name: 'developer build',
@@ -197,6 +203,8 @@ describe('every state renders its texts', () => {
         assert.equal(await text(page, '.up-facts'), row.facts);
         assert.deepEqual(await buttons(page), row.buttons);
         assert.equal(await page.locator('.up-subtitle').count() ? await text(page, '.up-subtitle') : null, row.subtitle);
+        assert.equal(await isHidden(page, '.up-details') ? null : await text(page, '.up-details'),
+          row.details === undefined ? null : `Details: ${row.details}`);
         assert.equal(await isHidden(page, '.up-notes') ? null : await text(page, '.up-notes h3'), row.notes);
         assert.equal(await isHidden(page, '.up-progress'), true);
         assert.equal(await page.locator('.rail-pip').getAttribute('class'), 'rail-pip', 'the pip is dark');

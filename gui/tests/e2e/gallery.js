@@ -165,7 +165,7 @@ const sections = {
       }
       await showView(page, 'modules', '.mod-row[data-id="world_buffs"]');
       await page.evaluate(() => document.querySelector('.mod-row[data-id="world_buffs"] .switch input').click());
-      await until(page, () => document.querySelector('.mod-reconcile')?.textContent.includes('CurseForge'), null, 'the install outcome');
+      await until(page, () => document.querySelector('.mod-reconcile')?.textContent.startsWith('Installed World Buffs'), null, 'the install outcome');
       await page.evaluate(() => document.querySelector('.mod-row[data-id="crafting"] .mod-name').click());
       await shot('dash-modules-detail');
       await showView(page, 'settings', '.view-settings .sec.danger');
@@ -231,6 +231,16 @@ const sections = {
       await press(page, '.era-panel', 'Add Classic Era');
       await until(page, () => document.querySelector('.era-panel li') !== null, null, 'the Classic Era accounts');
       await shot('status-6b-classic-era-confirm');
+      await press(page, '.era-panel', "We'll watch all 2 accounts");
+      await until(page, () => document.querySelector('.connect-panel:not([hidden]) [data-action="link"]') !== null, null, 'the link offer');
+      await pause(1500);
+      await shot('status-6c-classic-era-saved');
+      await press(page, '.connect-panel', 'Link Classic Era');
+      await until(page, () => document.querySelector('.code-chip') !== null, null, 'the code panel');
+      await until(page, () => !document.getElementById('dashboard').hidden && document.querySelector('.view-status') !== null,
+        null, 'the dashboard again', 40000);
+      await pause(2500);
+      await shot('status-6d-classic-era-linked');
     });
   },
 

@@ -10,6 +10,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
+import { projectVersion } from '../support/host-build.js';
 import { waitFor, windowVisible } from './support/host-app.js';
 import { startWindowManager } from './support/window-manager.js';
 import { SECRET, clickButton, daemonRuns, showView, startSettled, toastMatching } from './settled-install.js';
@@ -36,9 +37,9 @@ describe('a linked install', () => {
     await showView(page, 'modules', '.mod-row[data-id="world_buffs"]');
     assert.equal(await reconcileText(page), 'Module settings are kept even when you turn one off');
     await page.evaluate(() => document.querySelector('.mod-row[data-id="world_buffs"] .switch input').click());
-    await waitFor(async () => (await reconcileText(page))?.startsWith('Updated: '), { what: 'the install outcome' });
-    assert.equal(await reconcileText(page),
-      'Updated: Quorvane, Quorvane_RaidLog, Quorvane_Crafting, Quorvane_WorldBuffs · settings are kept even when you turn one off');
+    await waitFor(async () => (await reconcileText(page))?.startsWith('Installed '), { what: 'the install outcome' });
+    assert.equal(await reconcileText(page), 'Installed World Buffs · settings are kept even when you turn one off',
+      'the line names the module switched, not the other folders the same install wrote');
 
     const config = readJson(path.join(s.sandbox.dataFolder, 'config.json'));
     assert.deepEqual(config.modules, { crafting: true, world_buffs: true }, 'every switchable module, not just the one');
@@ -51,7 +52,7 @@ describe('a linked install', () => {
       { what: 'the new version chip' });
 
     await page.evaluate(() => document.querySelector('.mod-row[data-id="crafting"] .switch input').click());
-    await waitFor(async () => (await reconcileText(page))?.startsWith('Updated: Quorvane_Crafting'), { what: 'the removal' });
+    await waitFor(async () => (await reconcileText(page)) === 'Removed Crafting · settings are kept even when you turn one off', { what: 'the removal' });
     assert.deepEqual(readJson(path.join(s.sandbox.dataFolder, 'config.json')).modules, { crafting: false, world_buffs: true });
     assert.equal(fs.existsSync(toc(s.paths, 'Quorvane_Crafting')), false);
   });
@@ -95,7 +96,8 @@ describe('a linked install', () => {
     const file = path.join(s.paths.desktop, name);
     const report = fs.readFileSync(file, 'utf8');
     assert.match(report, /^Quorvane Zevovevor - diagnostics\nGenerated: /);
-    assert.match(report, /\nApp version: 1\.4\.2\nDaemon version: 1\.4\.2\n/);
+    const version = projectVersion(); // the development bundle's daemon reports the program's own
+    assert.ok(report.includes(`\nApp version: ${version}\nDaemon version: ${version}\n`), report.slice(0, 200));
     assert.match(report, /\n=== health ===\nHealth: connected\n/);
     assert.match(report, /\n {2}\[primary\] Account MAINACCOUNT: connected · events=\d+\n/);
     assert.match(report, /\n=== daemon\.log ===\n(.*\n)*\[debug\] auth header Bearer <redacted>\n$/);
@@ -126,6 +128,17 @@ describe('a linked install', () => {
     assert.equal(await toastMatching(app.page, /^Saved diagnostics/), `Saved diagnostics to ${target}`);
     assert.match(fs.readFileSync(target, 'utf8'), /^Quorvane Zevovevor - diagnostics\n/);
 
+    // A bare name lands where the dialog opened: the Desktop, not the program's working folder.
+    await app.page.evaluate(() => { document.querySelector('.toast').hidden = true; });
+    id = await dialog();
+    await run('xdotool', ['windowactivate', '--sync', id]);
+    await run('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
+    await run('xdotool', ['type', '--delay', '20', 'from the start folder.txt']);
+    await run('xdotool', ['key', 'Return']);
+    const onDesktop = path.join(s.paths.desktop, 'from the start folder.txt');
+    assert.equal(await toastMatching(app.page, /^Saved diagnostics/), `Saved diagnostics to ${onDesktop}`);
+    fs.rmSync(onDesktop);
+
     await app.page.evaluate(() => { document.querySelector('.toast').hidden = true; });
     id = await dialog();
     await run('xdotool', ['windowactivate', '--sync', id]);
@@ -140,7 +153,9 @@ describe('a linked install', () => {
   test('About shows the running daemon version and the channel', async () => {
     const { page } = s.app;
     await showView(page, 'about', '.view-about');
-    await waitFor(() => page.evaluate(() => document.querySelector('.about-version').textContent === 'version 1.4.2'), { what: 'the version' });
+    const expected = `version ${projectVersion()}`;
+    await waitFor(() => page.evaluate((text) => document.querySelector('.about-version').textContent === text, expected),
+      { what: 'the version' });
     assert.equal(await page.evaluate(() => document.querySelector('.about-footer').textContent), 'Channel: release');
   });
 });

@@ -71,13 +71,20 @@ describe('the minimal re-pair', () => {
 });
 
 describe('the first Classic Era link', () => {
-  test('through the Classic Era tab, then capture stopped and started so the daemon watches it', async () => {
-    const run = await startInstall({ era: ['ERAACCOUNT'], eraConfigured: true });
+  test('set up from its tab (its add-ons installed), linked, capture stopped and started, and the tab kept', async () => {
+    const run = await startInstall({ era: ['ERAACCOUNT'] });
     const { page, sandbox } = run.app;
     try {
       const firstPid = await waitFor(() => lockPid(sandbox), { what: 'the first capture' });
       await until(page, () => document.querySelector('.hd-tab[data-profile="classic_era"]') !== null, null, 'the Classic Era tab');
       await page.evaluate(() => document.querySelector('.hd-tab[data-profile="classic_era"]').click());
+      await until(page, () => document.querySelector('.era-panel button')?.textContent === 'Add Classic Era', null, '"Add Classic Era"');
+      await press(page, '.era-panel', 'Add Classic Era');
+      await until(page, () => document.querySelector('.era-panel button')?.textContent === "We'll watch all 1 account", null, 'the confirm list');
+      await press(page, '.era-panel', "We'll watch all 1 account");
+      const eraAddons = path.join(run.paths.wowRoot, '_classic_era_', 'Interface', 'AddOns');
+      await waitFor(() => fs.existsSync(path.join(eraAddons, 'QuorvaneEra')), { what: 'the Classic Era add-on installed' });
+      assert.ok(subcommands(sandbox).includes(`install-addons --addons-dir ${eraAddons} --profile classic_era`));
       await until(page, () => document.querySelector('.connect-panel:not([hidden]) [data-action="link"]')?.textContent === 'Link Classic Era',
         null, '"Link Classic Era"');
       await press(page, '.connect-panel', 'Link Classic Era');
@@ -103,6 +110,8 @@ describe('the first Classic Era link', () => {
         const status = readJson(path.join(sandbox.dataFolder, 'status.json'));
         return status.profiles?.classic_era?.connected === true;
       }, { what: 'Classic Era reported connected' });
+      assert.equal(await page.evaluate(() => document.querySelector('.hd-tab.on')?.dataset.profile), 'classic_era',
+        'back on the Classic Era tab after its link');
     } finally {
       await run.app.stop();
     }

@@ -196,6 +196,10 @@ describe('updating an installed release from the page', { skip: skip || false },
     const title = (text, timeoutMs = 60000) => until(page,
       (t) => document.querySelector('.view-updates .up-title')?.textContent === t, text, `"${text}"`, timeoutMs);
     const subtitle = () => page.evaluate(() => document.querySelector('.view-updates .up-subtitle')?.textContent ?? null);
+    const details = () => page.evaluate(() => {
+      const line = document.querySelector('.view-updates .up-details');
+      return line && !line.hidden ? line.textContent : null;
+    });
     await serverSettled(updates.server);
     await app.trayItem.activate();
     await waitFor(() => page.evaluate(() => globalThis.quorvaneShell.window.isVisible()), { what: 'the window' });
@@ -209,7 +213,8 @@ describe('updating an installed release from the page', { skip: skip || false },
         await press(page, '.view-updates .up-actions', 'Check again');
         await title('Checking for updates…');
         await title('Couldn’t check for updates', 45000);
-        assert.equal(await subtitle(), 'manifest request failed: no connection to the update server within 15 s');
+        assert.equal(await subtitle(), 'Couldn’t reach the update server. Check your connection and try again.');
+        assert.equal(await details(), 'Details: manifest request failed: no connection to the update server within 15 s');
       } finally {
         await silent.stop();
       }
@@ -224,7 +229,8 @@ describe('updating an installed release from the page', { skip: skip || false },
     await recordToasts(page);
     await press(page, '.view-updates .up-actions', 'Update now');
     const failed = await toastMatching(page, /^Update failed:/, { timeoutMs: 60000 });
-    assert.match(failed, /^Update failed: update download stalled: less than 1024 bytes a second for 30 s$/);
+    assert.equal(failed, 'Update failed: The download stopped part way. Check your connection and try again.');
+    assert.equal(await details(), 'Details: update download stalled: less than 1024 bytes a second for 30 s');
     assert.ok(stalled.connections() >= 1, 'the download reached the stalling server');
     assert.equal(await pendingRecord(page), null, 'no record for an update that never came');
     assert.equal(app.host.child.exitCode, null);

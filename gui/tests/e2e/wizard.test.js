@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { projectVersion } from '../support/host-build.js';
 import { lockPid, pidAlive, windowVisible } from './support/host-app.js';
 import { startWindowManager } from './support/window-manager.js';
 import { click, headingIs, present, opened, readJson, startFirstRun, waitFor, walkToLink } from './wizard-run.js';
@@ -50,7 +51,8 @@ describe('a true first run, pairing approved', () => {
     const pid = await waitFor(() => lockPid(sandbox), { what: 'the capture lock' });
     assert.ok(pidAlive(pid), 'a running supervisor holds the capture lock');
     await waitFor(() => fs.existsSync(path.join(sandbox.dataFolder, 'status.json')), { what: 'status.json' });
-    assert.equal(readJson(path.join(sandbox.dataFolder, 'status.json')).daemonVersion, '1.4.2');
+    assert.equal(readJson(path.join(sandbox.dataFolder, 'status.json')).daemonVersion, projectVersion(),
+      'the development bundle\'s daemon reports the program\'s own version');
   });
 });
 

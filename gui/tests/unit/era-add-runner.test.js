@@ -20,13 +20,17 @@ const DETECT = `[info] scanning C:\\WoW\n${JSON.stringify({
   ],
 }, null, 2)}\n`;
 
-function setup({ config, stub = () => ({ ok: true }), detect = () => DETECT, write } = {}) {
+const ERA_ADDONS = 'C:\\WoW\\_classic_era_\\Interface\\AddOns';
+const INSTALLED = () => JSON.stringify({ ok: true, installed: ['Quorvane'] });
+
+function setup({ config, stub = () => ({ ok: true }), detect = () => DETECT, write, install = INSTALLED } = {}) {
   const state = { config: config === undefined ? null : JSON.stringify(config) };
   const fake = createFakeShellApi({
     handlers: {
       run_daemon: ({ args }) => {
         if (args[0] === 'detect-wow') return detect(args);
         if (args[0] === 'init-saved-variables') return JSON.stringify(stub(args[2]));
+        if (args[0] === 'install-addons') return install(args);
         throw `unexpected ${args.join(' ')}`;
       },
       read_config: () => state.config,
@@ -44,7 +48,7 @@ function setup({ config, stub = () => ({ ok: true }), detect = () => DETECT, wri
 }
 
 describe('Add Classic Era over the daemon', () => {
-  test('detects without options, stubs the fresh account, writes only profiles.classic_era', async () => {
+  test('detects without options, stubs the fresh account, writes only profiles.classic_era, installs its add-ons', async () => {
     const config = {
       paired: true,
       savedVariablesPath: ANN,
@@ -59,6 +63,7 @@ describe('Add Classic Era over the daemon', () => {
     assert.deepEqual(fake.callsTo('run_daemon').map((c) => c.args.args), [
       ['detect-wow'],
       ['init-saved-variables', '--path', era('ALT')],
+      ['install-addons', '--addons-dir', ERA_ADDONS, '--profile', 'classic_era'],
     ]);
     const written = JSON.parse(state.config);
     assert.deepEqual(written, {
@@ -107,6 +112,22 @@ describe('Add Classic Era over the daemon', () => {
     await writeFails.flow.start();
     await writeFails.flow.confirm();
     assert.deepEqual(writeFails.states.at(-1), { step: 'error', error: 'failed to write config.json: disk full (os error 28)' });
+  });
+
+  test('a failed add-on install is the flow error, with the accounts already saved', async () => {
+    const cases = [
+      ['the daemon says why', () => JSON.stringify({ ok: false, error: 'AddOns folder is read-only' }),
+        "Couldn't install the Classic Era add-on: AddOns folder is read-only"],
+      ['the run fails', () => { throw 'daemon exited with status 1: simulated failure'; },
+        "Couldn't install the Classic Era add-on: daemon exited with status 1: simulated failure"],
+    ];
+    for (const [name, install, error] of cases) {
+      const { state, flow, states } = setup({ config: {}, install });
+      await flow.start();
+      await flow.confirm();
+      assert.deepEqual(states.at(-1), { step: 'error', error }, name);
+      assert.equal(JSON.parse(state.config).profiles.classic_era.accounts.length, 2, `${name}: the profile is saved`);
+    }
   });
 
   test('a daemon that prints no era list leaves the flow empty', async () => {

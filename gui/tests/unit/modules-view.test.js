@@ -97,14 +97,16 @@ describe('what a row shows', () => {
     assert.equal(versionChip(required, 'off').text, 'Removing…');
   });
 
-  const flat = (parts) => parts.map((p) => p.text ?? p.code ?? p.muted ?? (p.reinstall ? '[Reinstall]' : '')).join('');
+  // ‹…› marks what the monospace face shows: the folder and the version.
+  const mono = (value) => (value === undefined ? undefined : `‹${value}›`);
+  const flat = (parts) => parts.map((p) => p.text ?? mono(p.code) ?? mono(p.version) ?? p.muted ?? (p.reinstall ? '[Reinstall]' : '')).join('');
 
   test('detail lines', () => {
-    assert.equal(flat(detailParts(required)), 'Folder F_r · channel required · installed v1.4.0 · [Reinstall]');
-    assert.equal(flat(detailParts(noVersion)), 'Folder F_n · channel stable · installed v— · [Reinstall]');
-    assert.equal(flat(detailParts(plain)), 'Folder F_p · channel beta · not installed');
+    assert.equal(flat(detailParts(required)), 'Folder ‹F_r› · channel required · installed ‹v1.4.0› · [Reinstall]');
+    assert.equal(flat(detailParts(noVersion)), 'Folder ‹F_n› · channel stable · installed ‹v—› · [Reinstall]');
+    assert.equal(flat(detailParts(plain)), 'Folder ‹F_p› · channel beta · not installed');
     assert.equal(flat(detailParts(cfThere)),
-      'Folder F_c2 · channel curseforge · installed v2.0 · updates through CurseForge · not in this release yet');
+      'Folder ‹F_c2› · channel curseforge · installed ‹v2.0› · updates through CurseForge · not in this release yet');
   });
 
   test('the selection holds every interactive row, never just the one that changed', () => {
@@ -132,15 +134,22 @@ describe('install outcomes', () => {
     assert.equal(publicGuidanceText({ provider: 'CurseForge', folder: 'X' }), '');
   });
 
-  test('a switch: error, guidance, the changed names, or up to date', () => {
-    assert.deepEqual(toggleOutcome({ error: 'disk full' }, 'Crafting'),
-      { icon: 'alert', text: "Couldn't update Crafting: disk full", tone: 'err' });
-    assert.deepEqual(toggleOutcome({ installed: ['A'], publicGuidance: [{ provider: 'CurseForge', folder: 'M' }] }, 'X'),
-      { icon: 'info', text: 'Install or update with CurseForge: M', tone: null });
-    assert.deepEqual(toggleOutcome({ installed: ['A', 'B'], removed: ['C'] }, 'X'),
-      { icon: 'circleCheck', text: 'Updated: A, B, C · settings are kept even when you turn one off', tone: 'ok' });
-    assert.deepEqual(toggleOutcome({ installed: [], removed: [], publicGuidance: null }, 'X'),
-      { icon: 'circleCheck', text: 'Up to date · settings are kept even when you turn one off', tone: 'ok' });
+  test('a switch: the line speaks of the switched module only', () => {
+    const buffs = { name: 'World Buffs', folder: 'Q_WB' };
+    const meter = { name: 'Meter Bridge', folder: 'QMeter' };
+    const curse = [{ provider: 'CurseForge', folder: 'QMeter' }];
+    const kept = ' · settings are kept even when you turn one off';
+    const cases = [
+      ['an error', { error: 'disk full' }, buffs, true, { icon: 'alert', text: "Couldn't update World Buffs: disk full", tone: 'err' }],
+      ['installed beside other folders and another module\'s guidance', { installed: ['Quorvane', 'Q_Craft', 'Q_WB'], publicGuidance: curse },
+        buffs, true, { icon: 'circleCheck', text: `Installed World Buffs${kept}`, tone: 'ok' }],
+      ['removed', { installed: ['Quorvane'], removed: ['Q_WB'] }, buffs, false, { icon: 'circleCheck', text: `Removed World Buffs${kept}`, tone: 'ok' }],
+      ['on, nothing to do', { installed: [], removed: [] }, buffs, true, { icon: 'circleCheck', text: `World Buffs is on${kept}`, tone: 'ok' }],
+      ['off, another folder removed', { removed: ['Q_Craft'] }, buffs, false, { icon: 'circleCheck', text: `World Buffs is off${kept}`, tone: 'ok' }],
+      ['the switched module is a CurseForge one', { installed: [], publicGuidance: curse }, meter, true,
+        { icon: 'info', text: 'Install or update with CurseForge: QMeter', tone: null }],
+    ];
+    for (const [name, result, row, on, expected] of cases) assert.deepEqual(toggleOutcome(result, row, on), expected, name);
   });
 
   test('a reinstall: error text, guidance, or reinstalled', () => {

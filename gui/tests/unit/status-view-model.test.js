@@ -2,7 +2,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  accountsCardModel, chipsModel, connectModel, countUpFrames, figuresModel, folderCardModel, footerText,
+  accountsCardModel, chipsModel, connectModel, countUpFrames, figuresModel, folderCardModel, footerParts,
   isRepairMode, repairLead, statusLead,
 } from '../../src/lib/views/status/status-view-model.js';
 import { eraDoneToast, eraPanelModel, repairPanelModel } from '../../src/lib/views/status/status-panel-models.js';
@@ -59,6 +59,17 @@ describe('figures', () => {
     const f = figuresModel({ connected: true, lastSyncAt: NOW - 120, eventsSyncedTotal: 12345, watermark: 0 }, opts);
     assert.deepEqual([f.lastSync, f.events, f.connected, f.cursor], ['2 minutes ago', 12345, true, '0']);
   });
+  test('the connection figure agrees with the lead: never "Offline" while starting up', () => {
+    const cases = [
+      ['nothing reported yet (lead "Starting up…")', null, { tone: 'idle', text: 'Checking…' }],
+      ['connected', { connected: true, updatedAt: NOW }, { tone: 'ok', text: 'Linked to guild' }],
+      ['reported, not connected', { connected: false, updatedAt: NOW }, { tone: 'err', text: 'Offline' }],
+    ];
+    for (const [name, slice, expected] of cases) {
+      assert.deepEqual(figuresModel(slice, opts).connection, expected, name);
+      if (slice === null) assert.equal(statusLead(null, slice, 'anniversary', opts).headline, 'Starting up…');
+    }
+  });
 });
 
 describe('the connect offer', () => {
@@ -111,22 +122,22 @@ describe('the game folder and accounts cards', () => {
 
 describe('chips and footer', () => {
   const cases = [
-    [{ kind: 'available', latest: '0.3.0', installed: '0.2.69' }, ['Manage modules', 'Update available — v0.3.0'], 'Zevovevor 1.4.2 · update available'],
-    [{ kind: 'dev', latest: '0.3.0', installed: '0.2.69', isDev: true }, ['Manage modules', 'Developer build'], 'Zevovevor 1.4.2 (dev) · developer build'],
-    [{ kind: 'up-to-date', installed: '0.2.69' }, ['Manage modules', "You're up to date"], 'Zevovevor 1.4.2 · up to date'],
-    [{ kind: 'checking', installed: '0.2.69' }, ['Manage modules'], 'Zevovevor 1.4.2'],
-    [{ kind: 'error', installed: '0.2.69' }, ['Manage modules'], 'Zevovevor 1.4.2'],
-    [{ kind: 'unsupported', installed: '0.2.69' }, ['Manage modules'], 'Zevovevor 1.4.2'],
+    [{ kind: 'available', latest: '0.3.0', installed: '0.2.69' }, ['Manage modules', 'Update available — v0.3.0'], ' · update available'],
+    [{ kind: 'dev', latest: '0.3.0', installed: '0.2.69', isDev: true }, ['Manage modules', 'Developer build'], ' (dev) · developer build'],
+    [{ kind: 'up-to-date', installed: '0.2.69' }, ['Manage modules', "You're up to date"], ' · up to date'],
+    [{ kind: 'checking', installed: '0.2.69' }, ['Manage modules'], ''],
+    [{ kind: 'error', installed: '0.2.69' }, ['Manage modules'], ''],
+    [{ kind: 'unsupported', installed: '0.2.69' }, ['Manage modules'], ''],
   ];
   for (const [update, chips, footer] of cases) {
     test(update.kind, () => {
       assert.deepEqual(chipsModel(update).map((c) => c.text), chips);
-      assert.equal(footerText({ daemonVersion: '1.4.2' }, update), footer);
+      assert.deepEqual(footerParts({ daemonVersion: '1.4.2' }, update), { version: '1.4.2', rest: footer });
     });
   }
   test('the version falls back to the installed one, then a dash', () => {
-    assert.equal(footerText(null, { kind: 'unknown', installed: '0.2.69' }), 'Zevovevor 0.2.69');
-    assert.equal(footerText({ daemonVersion: '' }, null), 'Zevovevor —');
+    assert.deepEqual(footerParts(null, { kind: 'unknown', installed: '0.2.69' }), { version: '0.2.69', rest: '' });
+    assert.deepEqual(footerParts({ daemonVersion: '' }, null), { version: '—', rest: '' });
   });
 });
 
@@ -176,7 +187,10 @@ describe('the Classic Era panel', () => {
     const model = eraPanelModel({ step: 'confirm', list: [{ path: era('MAIN'), fresh: false }, { path: era('ALT'), fresh: true }] });
     assert.equal(model.text, 'Found Classic Era — watching all 2 accounts across 1 install.');
     assert.equal(model.note, 'The addon hasn’t run on some of these yet (expected on a first install) — we’ll get them ready.');
-    assert.deepEqual(model.items, [{ text: 'Classic Era — Account MAIN', fresh: false }, { text: 'Classic Era — Account ALT', fresh: true }]);
+    assert.deepEqual(model.items, [
+      { text: 'Classic Era — Account ', account: 'MAIN', fresh: false },
+      { text: 'Classic Era — Account ', account: 'ALT', fresh: true },
+    ]);
     assert.equal(model.button.label, "We'll watch all 2 accounts");
     const single = eraPanelModel({ step: 'confirm', list: [{ path: era('MAIN'), fresh: false }] });
     assert.equal(single.note, null);

@@ -76,14 +76,15 @@ describe('the shared update check', () => {
     assert.equal(state.date, '2026-08-12');
   });
 
+  const SERVER_SENTENCE = 'The update server’s answer couldn’t be used. Try again in a little while.';
   const outcomes = [
     ['nothing to install, manifest read', { offer: null }, CURRENT, { kind: 'up-to-date', latest: '0.2.69' }],
     ['nothing to install, manifest failed: never "up to date"', { offer: null }, new Error('manifest fetch failed (503)'),
-      { kind: 'error', subtitle: 'manifest fetch failed (503)' }],
+      { kind: 'error', subtitle: SERVER_SENTENCE, details: 'manifest fetch failed (503)' }],
     ['nothing to install, manifest without a version', { offer: null }, '{"notes":"x"}',
-      { kind: 'error', subtitle: 'manifest missing version' }],
+      { kind: 'error', subtitle: SERVER_SENTENCE, details: 'manifest missing version' }],
     ['the updater throws', { checkError: 'update manifest has no entry for linux-x86_64' }, MANIFEST,
-      { kind: 'error', subtitle: 'update manifest has no entry for linux-x86_64' }],
+      { kind: 'error', subtitle: SERVER_SENTENCE, details: 'update manifest has no entry for linux-x86_64' }],
   ];
   for (const [name, updater, manifest, expected] of outcomes) {
     test(name, async () => {

@@ -53,7 +53,8 @@ describe('deriveUpdateState', () => {
       name: 'an error outranks the developer short-cut and keeps the latest',
       input: { installed: '0.2.69', isDev: true, error: 'manifest fetch failed (503)', latest: '0.2.70' },
       expected: { kind: 'error', installed: '0.2.69', isDev: true, latest: '0.2.70', title: 'Couldn’t check for updates',
-        subtitle: 'manifest fetch failed (503)', primaryLabel: 'Try again' },
+        subtitle: 'The update server’s answer couldn’t be used. Try again in a little while.', details: 'manifest fetch failed (503)',
+        primaryLabel: 'Try again' },
     },
     {
       name: 'a developer build with a known latest never reports available',

@@ -1,6 +1,10 @@
 """Scenario knobs: sim.json in the data folder, overridden by QZ_SIM_* variables.
 
 Every knob has a default that behaves like a healthy, reachable guild server.
+A bundle's build may place build-defaults.json beside the daemon program
+(the version the program was built as, so the simulated daemon reports the
+same version as the program beside it); those values replace the defaults
+below and give way to sim.json and the variables.
 """
 import json
 import os
@@ -78,24 +82,39 @@ def _parse_env(raw, kind):
     return kind(raw)
 
 
+BUILD_DEFAULTS_FILE = "build-defaults.json"
+
+
+def build_defaults_path():
+    """build-defaults.json in the folder of the daemon program (the parent of qzsim/)."""
+    return os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), BUILD_DEFAULTS_FILE)
+
+
+def _read_knob_file(path, what):
+    """The object in a knob file; {} when it is missing, unreadable (reported) or not an object."""
+    if not path or not os.path.isfile(path):
+        return {}
+    try:
+        with open(path, encoding="utf-8") as f:
+            value = json.load(f)
+    except (OSError, ValueError) as err:
+        import sys
+        print(f"warning: ignoring unreadable {what}: {err}", file=sys.stderr)
+        return {}
+    return value if isinstance(value, dict) else {}
+
+
 def sim_file_path():
     folder = data_folder()
     return os.path.join(folder, "sim.json") if folder else None
 
 
 def load():
-    """The knobs in force now. A broken sim.json is reported and ignored."""
+    """The knobs in force now: defaults, build defaults, sim.json, variables.
+    A broken knob file is reported and ignored."""
     knobs = dict(DEFAULTS)
-    path = sim_file_path()
-    if path and os.path.isfile(path):
-        try:
-            with open(path, encoding="utf-8") as f:
-                from_file = json.load(f)
-            if isinstance(from_file, dict):
-                knobs.update(from_file)
-        except (OSError, ValueError) as err:
-            import sys
-            print(f"warning: ignoring unreadable sim.json: {err}", file=sys.stderr)
+    knobs.update(_read_knob_file(build_defaults_path(), BUILD_DEFAULTS_FILE))
+    knobs.update(_read_knob_file(sim_file_path(), "sim.json"))
     for key, (var, kind) in _ENV.items():
         raw = os.environ.get(var)
         if raw is not None:

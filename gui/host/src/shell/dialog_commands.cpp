@@ -9,6 +9,7 @@
 
 #include "core/files/diagnostics_files.h"
 #include "shell/path_text.h"
+#include "shell/save_dialog_folder.h"
 
 namespace qz::shell {
 namespace {
@@ -77,6 +78,8 @@ void registerDialogCommands(core::Dispatcher& dispatcher, QWidget* parent) {
             [filename](QFileDialog& d) {
                 d.setAcceptMode(QFileDialog::AcceptSave);
                 d.setFileMode(QFileDialog::AnyFile);
+                // In the Desktop (or Documents) folder, not the working folder.
+                d.setDirectory(saveDialogStartFolder());
                 d.selectFile(filename);
             },
             [contents](const QString& chosen, const Reply& r) {

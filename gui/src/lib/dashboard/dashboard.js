@@ -17,7 +17,7 @@ import { VIEW_IDS } from './view-table.js';
 import { createToast } from './dashboard-toast.js';
 import { createEscalationSignal } from '../model/escalation-signal.js';
 import { createHealthAlarm } from '../model/health-alarm.js';
-import { ANNIVERSARY, createProfileState, profileTabs } from '../model/profiles.js';
+import { createProfileState, profileTabs } from '../model/profiles.js';
 import { createRouter } from '../base/router.js';
 import { createSession } from '../model/session.js';
 import { createSubscriberSet } from '../base/subscriber-set.js';
@@ -43,7 +43,9 @@ export function mountDashboard(
   // Shell state: created afresh at each mount.
   let lastStatus = null;
   let lastConfig = null;
-  const profileState = createProfileState(ANNIVERSARY);
+  // The tab shown last in this page's life: a dashboard mounted again (after
+  // a link, for one) stays on the game the member was looking at.
+  const profileState = createProfileState(session.dashboardProfile());
   let tabs = [];
   let tabKey = null;
   let repairRequest = null;
@@ -61,6 +63,7 @@ export function mountDashboard(
   // --- profile tabs --------------------------------------------------------
   function selectTab(id) {
     if (!profileState.select(id, tabs)) return;
+    session.rememberDashboardProfile(profileState.selected());
     tabKey = tabStripKey(tabs, profileState.selected());
     frame.renderTabs(tabs, profileState.selected());
     remount();
@@ -69,6 +72,7 @@ export function mountDashboard(
   function syncTabs(manifest) {
     tabs = profileTabs(lastStatus, lastConfig, manifest);
     const changed = profileState.reconcile(tabs);
+    if (changed) session.rememberDashboardProfile(profileState.selected());
     const key = tabStripKey(tabs, profileState.selected());
     if (key !== tabKey) {
       tabKey = key;

@@ -1,6 +1,8 @@
 // What the wizard and the dashboard share for the life of the page: the
-// game the find step chose and the AddOns folder of its first account. The
-// entry script creates one session and hands it to both.
+// game the find step chose, the AddOns folder of its first account and the
+// game tab the dashboard last showed (a dashboard mounted again, after a
+// link for instance, opens on it). The entry script creates one session and
+// hands it to both.
 
 import { textOrNull } from '../base/plain-values.js';
 import { ANNIVERSARY } from './profiles.js';
@@ -8,6 +10,7 @@ import { ANNIVERSARY } from './profiles.js';
 export function createSession() {
   let addonsDir = null;
   let wizardProfile = null;
+  let dashboardProfile = ANNIVERSARY;
   return {
     /** The AddOns folder the find step remembered, or null. */
     addonsDir: () => addonsDir,
@@ -17,6 +20,12 @@ export function createSession() {
     rememberFoundWow({ addonsDir: folder = null, profile = null } = {}) {
       addonsDir = textOrNull(folder);
       wizardProfile = textOrNull(profile);
+    },
+    /** The game tab the dashboard showed last, `anniversary` at first. */
+    dashboardProfile: () => dashboardProfile,
+    /** Remembers the dashboard's chosen game tab. */
+    rememberDashboardProfile(profile) {
+      dashboardProfile = textOrNull(profile) ?? ANNIVERSARY;
     },
   };
 }

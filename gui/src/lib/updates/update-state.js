@@ -2,6 +2,8 @@
 // which version is installed, which is the latest, and what the member can
 // do about it. Pure.
 
+import { describeUpdateFailure } from './update-failure.js';
+
 const UPDATE_TEXTS = Object.freeze({
   unsupportedTitle: 'Updates aren’t available in this build',
   unsupportedSubtitle: 'This copy was built without the updater.',
@@ -52,7 +54,9 @@ function isKnownVersion(value) {
  * The update state from what is known; the first matching kind wins:
  * `unsupported`, `checking`, `error`, `dev`, `available`, `up-to-date`.
  * `latest` is carried on `error`, `dev`, `available` and `up-to-date`;
- * `installed` and `isDev` on every kind.
+ * `installed` and `isDev` on every kind. An `error` says what went wrong
+ * in the member's words (`subtitle`) and keeps the updater's own text as
+ * `details`.
  */
 export function deriveUpdateState({
   installed,
@@ -78,12 +82,14 @@ export function deriveUpdateState({
   }
   const errorMessage = typeof error === 'string' ? error : String(error ?? '');
   if (errorMessage !== '') {
+    const failure = describeUpdateFailure(errorMessage);
     return {
       ...base,
       kind: 'error',
       latest: known,
       title: UPDATE_TEXTS.errorTitle,
-      subtitle: errorMessage,
+      subtitle: failure.sentence,
+      details: failure.details,
       primaryLabel: UPDATE_TEXTS.tryAgain,
     };
   }

@@ -5,7 +5,8 @@
 // scripted-daemon.js).
 //
 // `sim` names the Status view's daemon in short: status, config (objects,
-// raw text, or null for no file); detect (the detect-wow answer); plan
+// raw text, or null for no file); detect (the detect-wow answer); install
+// (the install-addons answer; the runs are read with callsTo); plan
 // ({ [root or ""]: answer }); apply (the profile-repair-apply answer, or
 // "hold" to keep it running until __sim.release('profile-repair-apply',
 // answer)); stubs ({ [path]: answer }); picks (folders the picker answers in
@@ -26,7 +27,7 @@ export const NOW_SEC = Math.floor(T0 / 1000);
 
 /** The scripted daemon's scenario for the Status view's short `sim`. */
 export function statusScenario({
-  detect, plan, apply, stubs, startCaptureError, stopCaptureError, openFolderError, ...files
+  detect, install, plan, apply, stubs, startCaptureError, stopCaptureError, openFolderError, ...files
 } = {}) {
   const calls = {};
   if (startCaptureError) calls.start_capture = fail(startCaptureError);
@@ -39,6 +40,7 @@ export function statusScenario({
     calls,
     runs: {
       'detect-wow': answerOf(detect ?? {}),
+      'install-addons': answerOf(install ?? { ok: true }),
       'profile-repair-plan': answersByOption('--root', plan, { ok: false, error: 'WoW folder not found' }),
       'profile-repair-apply': answerOf(apply ?? ''),
       'init-saved-variables': answersByOption('--path', stubs, { ok: true }),

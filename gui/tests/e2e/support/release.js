@@ -49,21 +49,17 @@ export function sign(file, secretKey) {
 /**
  * The simulated daemon laid out as a release's daemon folder. With
  * `reportsVersion`, the daemon reports that version in status.json unless
- * QZ_SIM_DAEMON_VERSION says otherwise, as a release's own daemon reports
- * the release's version.
+ * sim.json or QZ_SIM_DAEMON_VERSION say otherwise, as a release's own daemon
+ * reports the release's version (the build-defaults file a build places).
  */
 export function simulatedDaemonFolder(dir, { reportsVersion = null } = {}) {
   const daemon = path.join(dir, 'daemon');
   const sim = path.join(repoRoot, 'tools', 'daemon-sim');
   fs.mkdirSync(path.join(daemon, 'qzsim'), { recursive: true });
-  let program = fs.readFileSync(path.join(sim, 'quorvane-daemon.py'), 'utf8');
+  fs.copyFileSync(path.join(sim, 'quorvane-daemon.py'), path.join(daemon, 'quorvane-daemon.exe'));
   if (reportsVersion !== null) {
-    const entry = 'from qzsim.cli import main';
-    if (!program.includes(entry)) throw new Error(`the simulated daemon no longer starts with "${entry}"`);
-    program = program.replace(entry,
-      `os.environ.setdefault("QZ_SIM_DAEMON_VERSION", ${JSON.stringify(reportsVersion)})\n${entry}`);
+    fs.writeFileSync(path.join(daemon, 'build-defaults.json'), `${JSON.stringify({ daemonVersion: reportsVersion })}\n`);
   }
-  fs.writeFileSync(path.join(daemon, 'quorvane-daemon.exe'), program);
   for (const f of fs.readdirSync(path.join(sim, 'qzsim'))) {
     if (f.endsWith('.py')) fs.copyFileSync(path.join(sim, 'qzsim', f), path.join(daemon, 'qzsim', f));
   }

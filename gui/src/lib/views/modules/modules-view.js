@@ -116,13 +116,15 @@ export function versionChip(row, pending = null) {
 
 /**
  * The detail line as parts in order: { text } plain, { code } the folder,
+ * { version } the installed version (both in the monospace face),
  * { muted } "not in this release yet", { reinstall: true } the link button.
  */
 export function detailParts(row) {
   const parts = [{ text: 'Folder ' }, { code: row.folder }];
   const channel = row.badge ? row.badge.label.toLowerCase() : 'stable';
   parts.push({ text: ` · channel ${channel} · ` });
-  parts.push({ text: row.installed ? `installed v${row.installedVersion ?? '—'}` : 'not installed' });
+  if (row.installed) parts.push({ text: 'installed ' }, { version: `v${row.installedVersion ?? '—'}` });
+  else parts.push({ text: 'not installed' });
   if (row.distribution === 'curseforge') parts.push({ text: ' · updates through CurseForge' });
   if (!row.bundled) parts.push({ text: ' · ' }, { muted: 'not in this release yet' });
   if (row.installed && row.distribution !== 'curseforge') parts.push({ text: ' · ' }, { reinstall: true });
@@ -138,14 +140,24 @@ function names(list) {
   return Array.isArray(list) ? list.filter((name) => typeof name === 'string' && name !== '') : [];
 }
 
-/** The reconcile line after a switch's install: { icon, text, tone }. */
-export function toggleOutcome(result, name) {
+/**
+ * The reconcile line after a switch's install: { icon, text, tone }. It
+ * speaks of the module that was switched (`row`: name and folder; `on` its
+ * new state), never of the others the same install touched: the CurseForge
+ * guidance only when the switched module is the one to get there, and
+ * "Installed"/"Removed" only when the install did that to its folder.
+ */
+export function toggleOutcome(result, row, on) {
+  const { name, folder } = row;
   const error = installError(result);
   if (error !== null) return { icon: 'alert', text: `Couldn't update ${name}: ${error}`, tone: 'err' };
-  const guidance = publicGuidanceText(isObject(result) ? result.publicGuidance : null);
+  const guidanceList = isObject(result) && Array.isArray(result.publicGuidance) ? result.publicGuidance : [];
+  const guidance = publicGuidanceText(guidanceList.filter((entry) => isObject(entry) && entry.folder === folder));
   if (guidance !== '') return { icon: 'info', text: guidance, tone: null };
-  const changed = [...names(result?.installed), ...names(result?.removed)];
-  const head = changed.length > 0 ? `Updated: ${changed.join(', ')}` : 'Up to date';
+  const done = names(on ? result?.installed : result?.removed).includes(folder);
+  let head;
+  if (on) head = done ? `Installed ${name}` : `${name} is on`;
+  else head = done ? `Removed ${name}` : `${name} is off`;
   return { icon: 'circleCheck', text: `${head} · settings are kept even when you turn one off`, tone: 'ok' };
 }
 

@@ -67,6 +67,7 @@ export function renderModules(ctx) {
       { class: 'mod-detail', id: `mod-detail-${row.id}`, hidden: !openDetails.has(row.id) },
       detailParts(row).map((part) => {
         if (part.code !== undefined) return el('code', { class: 'mod-folder', text: part.code });
+        if (part.version !== undefined) return el('span', { class: 'mono', text: part.version });
         if (part.muted !== undefined) return el('span', { class: 'muted', text: part.muted });
         if (part.reinstall) {
           return el('button', { type: 'button', class: 'link mod-reinstall', text: 'Reinstall', onclick: () => void reinstall(row) });
@@ -215,7 +216,7 @@ export function renderModules(ctx) {
         if (!addonsDir) {
           setReconcile('info', SAVED_WITHOUT_FOLDER_TEXT);
         } else {
-          const outcome = toggleOutcome(await installForProfile(), row.name);
+          const outcome = toggleOutcome(await installForProfile(), row, row.checked);
           setReconcile(outcome.icon, outcome.text, outcome.tone);
         }
       } catch (error) {

@@ -34,7 +34,8 @@ function row(title, desc, ...controls) {
   return el(
     'div',
     { class: 'srow' },
-    el('div', { class: 'srow-text' }, el('div', { class: 'srow-title', text: title }), desc ? el('div', { class: 'srow-desc', text: desc }) : null),
+    // A title is text, or a list of text and nodes (an account id in its face).
+    el('div', { class: 'srow-text' }, el('div', { class: 'srow-title' }, ...[title].flat()), desc ? el('div', { class: 'srow-desc', text: desc }) : null),
     el('div', { class: 'srow-ctl' }, ...controls),
   );
 }
@@ -68,7 +69,7 @@ export function renderSettings(ctx) {
     const label = profileLabel(profile);
     const wow = formatWowPath(configSliceFor(config, profile));
     let title = `${label} is not set yet`;
-    if (wow.present) title = wow.account ? `${label} · Account ${wow.account}` : label;
+    if (wow.present) title = wow.account ? [`${label} · Account `, el('span', { class: 'mono', text: wow.account })] : label;
     const change = button('Change…', () => actions.openProfileRepair({ browse: true }));
     const open = wow.present
       ? button('Open', () => {

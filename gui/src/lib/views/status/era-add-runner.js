@@ -1,12 +1,33 @@
 // The Add Classic Era flow wired to the daemon and config.json: detection
 // with `detect-wow` (its `era` list), stub files with `init-saved-variables`,
-// and the `classic_era` profile written through the merge patch. The Status
-// view draws the flow's panel from the states it receives.
+// the `classic_era` profile written through the merge patch, and then the
+// game's add-ons installed into its AddOns folder with `install-addons`, as
+// the wizard's install step does for the first game, so the set-up never
+// ends with the game's required add-on missing. The Status view draws the
+// flow's panel from the states it receives.
 
-import { firstValue } from '../../host/daemon-client.js';
+import { addonsDirFromCandidate, daemonErrorOf, firstValue } from '../../host/daemon-client.js';
 import { createEraAddFlow } from '../../model/era-add-flow.js';
 import { CLASSIC_ERA } from '../../model/profiles.js';
 import { watchAllAccountsPatch } from '../../model/watch-all-accounts.js';
+import { errorText } from '../../base/plain-values.js';
+
+const ERA_ADDONS_DIR_MISSING = 'Couldn\'t find the Classic Era AddOns folder to install the add-on into.';
+const eraInstallFailed = (reason) => `Couldn't install the Classic Era add-on: ${reason}`;
+
+/** Installs the Classic Era add-ons beside the profile's primary account; rejects with a text. */
+async function installEraAddons(bridge, savedVariablesPath) {
+  const addonsDir = addonsDirFromCandidate(savedVariablesPath);
+  if (!addonsDir) throw ERA_ADDONS_DIR_MISSING;
+  let result;
+  try {
+    result = firstValue(await bridge.runDaemon('install-addons', { addonsDir, profile: CLASSIC_ERA }));
+  } catch (error) {
+    throw eraInstallFailed(errorText(error));
+  }
+  const error = daemonErrorOf(result);
+  if (error) throw eraInstallFailed(String(error));
+}
 
 /** The flow's operations over a bridge (the host/bridge namespace). */
 function eraAddOperations(bridge) {
@@ -25,7 +46,11 @@ function eraAddOperations(bridge) {
       // configuration that was really read: an unreadable one rejects, as
       // does a failed write, and the flow shows the text.
       const config = await bridge.readConfigForUpdate();
-      await bridge.writeConfig(watchAllAccountsPatch(config, CLASSIC_ERA, paths));
+      const patch = watchAllAccountsPatch(config, CLASSIC_ERA, paths);
+      await bridge.writeConfig(patch);
+      // Saved first: a failed install leaves the accounts watched, and the
+      // flow's Retry runs the set-up, install included, again.
+      await installEraAddons(bridge, patch.profiles[CLASSIC_ERA].savedVariablesPath);
     },
   };
 }

@@ -55,6 +55,7 @@ export function drawEraPanel(node, model, onAction) {
   if (model.items && model.items.length > 0) {
     node.append(el('ul', { class: 'era-list' }, model.items.map((item) => el('li', {},
       el('span', { text: item.text }),
+      item.account ? el('span', { class: 'mono', text: item.account }) : null,
       item.fresh ? el('span', { class: 'muted', text: ' (new)' }) : null))));
   }
   if (model.button) node.append(buttonRow([model.button], onAction));

@@ -54,16 +54,17 @@ export function repairPanelModel(state) {
 }
 
 /** One candidate line: "{flavour} — Account {account}", else the flavour, else the path. */
-function eraCandidateText(path) {
+/** A confirm-list entry: its words, and the account id shown in the monospace face (or null). */
+function eraCandidateParts(path) {
   const flavour = flavorFriendlyName(flavorOfPath(path));
   const account = acctKeyFromPath(path);
-  if (flavour && account) return `${flavour} — Account ${account}`;
-  return flavour || String(path);
+  if (flavour && account) return { text: `${flavour} — Account `, account };
+  return { text: flavour || String(path), account: null };
 }
 
 /**
  * The Classic Era panel for a flow state: `icon`, `text`, optional `note`,
- * `items` ({ text, fresh }) and `button` ({ label, action: start | confirm }),
+ * `items` ({ text, account, fresh }: the account id apart, for its face) and `button` ({ label, action: start | confirm }),
  * or null for `done` (the panel is emptied).
  */
 export function eraPanelModel(state) {
@@ -80,7 +81,7 @@ export function eraPanelModel(state) {
         note: list.some((c) => c.fresh)
           ? 'The addon hasn’t run on some of these yet (expected on a first install) — we’ll get them ready.'
           : null,
-        items: list.map((c) => ({ text: eraCandidateText(c.path), fresh: Boolean(c.fresh) })),
+        items: list.map((c) => ({ ...eraCandidateParts(c.path), fresh: Boolean(c.fresh) })),
         button: { label: `We'll watch all ${count} account${plural(count)}`, action: 'confirm', primary: true },
       };
     }

@@ -52,6 +52,16 @@ export function statusLead(status, slice, profile, opts = {}) {
   return lead;
 }
 
+/**
+ * The connection figure: linked, offline, or, while nothing has been
+ * reported yet (the lead says "Starting up…"), still being checked: a
+ * daemon that is starting is not known to be offline.
+ */
+function connectionFigure(formatted, connected) {
+  if (formatted.badge === 'unknown') return { tone: 'idle', text: 'Checking…' };
+  return connected ? { tone: 'ok', text: 'Linked to guild' } : { tone: 'err', text: 'Offline' };
+}
+
 /** The four figures of a status slice. */
 export function figuresModel(slice, opts = {}) {
   const formatted = formatStatus(slice, opts);
@@ -63,6 +73,7 @@ export function figuresModel(slice, opts = {}) {
     lastSync: formatted.lastSync,
     events: Number.isFinite(events) && events > 0 ? Math.floor(events) : 0,
     connected: Boolean(object.connected),
+    connection: connectionFigure(formatted, Boolean(object.connected)),
     cursor: cursor === undefined || cursor === null || cursor === '' ? '—' : String(cursor),
   };
 }
@@ -141,8 +152,11 @@ export function chipsModel(update) {
 
 const FOOTER_TAILS = Object.freeze({ available: 'update available', 'up-to-date': 'up to date', dev: 'developer build' });
 
-/** "Zevovevor {version}{dev} · {tail}". */
-export function footerText(slice, update) {
+/**
+ * The footer line "Zevovevor {version}{dev} · {tail}" in two parts:
+ * `version` (shown in the monospace face) and `rest`, "{dev} · {tail}".
+ */
+export function footerParts(slice, update) {
   const u = isObject(update) ? update : {};
   const daemon = isObject(slice) && typeof slice.daemonVersion === 'string' && slice.daemonVersion !== ''
     ? slice.daemonVersion : null;
@@ -150,7 +164,7 @@ export function footerText(slice, update) {
   const version = daemon ?? installed ?? '—';
   const dev = u.isDev === true ? ' (dev)' : '';
   const tail = Object.hasOwn(FOOTER_TAILS, u.kind) ? ` · ${FOOTER_TAILS[u.kind]}` : '';
-  return `Zevovevor ${version}${dev}${tail}`;
+  return { version, rest: `${dev}${tail}` };
 }
 
 /**

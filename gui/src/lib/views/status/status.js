@@ -17,7 +17,7 @@ import { eraDoneToast, eraPanelModel, repairPanelModel } from './status-panel-mo
 import {
   COUNT_UP_STEP_MS, ERA_SETUP_LEAD, LOADING_HEADLINE, RECONNECT_RESET_MS,
   accountsCardModel, chipsModel, connectModel, countUpFrames, eventsText, figuresModel,
-  folderCardModel, footerText, isRepairMode, repairLead, statusLead,
+  folderCardModel, footerParts, isRepairMode, repairLead, statusLead,
 } from './status-view-model.js';
 import {
   buildAccountRow, drawChips, drawConnectPanel, drawEraPanel, drawFolderCard, drawRepairPanel,
@@ -84,7 +84,10 @@ function buildLayout(ctx) {
   const accountsList = el('ul', { class: 'acct-list' });
   const accountsCard = el('div', { class: 'card accounts-card', hidden: true }, accountsHeading, accountsList);
   const chips = keyed(el('div', { class: 'status-chips' }));
-  const footerLine = el('span', { text: '' });
+  // "Zevovevor {version}…", the version in the monospace face.
+  const footerVersion = el('span', { class: 'mono' });
+  const footerRest = el('span');
+  const footerLine = el('span', {}, 'Zevovevor ', footerVersion, footerRest);
   const footer = el('footer', { class: 'status-foot' },
     el('span', { class: 'btn-ic', html: iconSvg('shield', 14) }), footerLine);
 
@@ -97,7 +100,7 @@ function buildLayout(ctx) {
   return {
     node, leadDot, headline, subline, repairPanel, grid, lastSyncValue, eventsValue, connDot, connText, cursorValue,
     errorPanel, errorMessage, connectPanel, eraPanel, folderCard, accountsHeading, accountsList, accountsCard, chips,
-    footerLine,
+    footerVersion, footerRest,
   };
 }
 
@@ -178,7 +181,7 @@ export function renderStatus(ctx) {
   const parts = buildLayout(ctx);
   const {
     node, leadDot, headline, subline, repairPanel, grid, lastSyncValue, eventsValue, connDot, connText, cursorValue,
-    errorPanel, errorMessage, connectPanel, eraPanel, folderCard, accountsCard, chips, footerLine,
+    errorPanel, errorMessage, connectPanel, eraPanel, folderCard, accountsCard, chips, footerVersion, footerRest,
   } = parts;
   const counter = createCountUp(eventsValue);
   const accounts = createAccountsList(parts);
@@ -248,7 +251,9 @@ export function renderStatus(ctx) {
   function drawChipsAndFooter(slice, update) {
     const list = chipsModel(update);
     chips.draw(JSON.stringify(list), (n) => drawChips(n, list, (route) => ctx.navigate(route)));
-    setText(footerLine, footerText(slice, update));
+    const footerModel = footerParts(slice, update);
+    setText(footerVersion, footerModel.version);
+    setText(footerRest, footerModel.rest);
   }
 
   function drawConnect(formatted, configSlice, profile) {
@@ -314,8 +319,8 @@ export function renderStatus(ctx) {
     setText(lastSyncValue, figures.lastSync);
     counter.countUp(figures.events);
     show(connDot, true);
-    setClass(connDot, `conn-dot ${figures.connected ? 'tone-ok' : 'tone-err'}`);
-    setText(connText, figures.connected ? 'Linked to guild' : 'Offline');
+    setClass(connDot, `conn-dot tone-${figures.connection.tone}`);
+    setText(connText, figures.connection.text);
     setText(cursorValue, figures.cursor);
 
     drawConnect(figures.formatted, configSlice, profile);

@@ -7,6 +7,7 @@
 
 import { CHANGELOG, COLLAPSED_LIMIT, EXPANDED_LIMIT, changelogForDisplay, formatReleaseDate, hasMoreChangelog } from '../../updates/changelog.js';
 import { createDownloadProgressTracker } from '../../updates/download-progress.js';
+import { describeUpdateFailure } from '../../updates/update-failure.js';
 import { clear, el } from '../../base/dom.js';
 import { iconSvg } from '../../base/icons.js';
 import { errorText, isNonEmptyText } from '../../base/plain-values.js';
@@ -40,12 +41,17 @@ function addonLine(addonVersion) {
 export function renderUpdates(ctx) {
   let expanded = false;
   let installing = false; // an "Update now" is running: its progress owns the region
+  let installFailure = ''; // the updater's own text of the last failed "Update now" in this mount
 
   const heroIcon = el('span', { class: 'up-hero-ic' });
   const heroTitle = el('h2', { class: 'up-title' });
   const heroFacts = el('p', { class: 'up-facts mono' });
   const hero = el('div', { class: 'card up-hero' }, heroIcon, el('div', { class: 'up-hero-text' }, heroTitle, heroFacts));
   const actions = el('div', { class: 'up-actions' });
+  // The updater's own words under the member's sentence: what an officer
+  // reading a screenshot or the diagnostics needs.
+  const detailsText = el('span', { class: 'mono' });
+  const details = el('p', { class: 'up-details muted', hidden: true }, 'Details: ', detailsText);
 
   const barFill = el('div', { class: 'up-bar-fill' });
   // The bar's own figure for assistive technology; the stage line beside it
@@ -65,6 +71,7 @@ export function renderUpdates(ctx) {
   const node = el('section', { class: 'view view-updates' },
     hero,
     actions,
+    details,
     progress,
     notes,
     changelog,
@@ -107,6 +114,7 @@ export function renderUpdates(ctx) {
 
   async function updateNow() {
     installing = true;
+    installFailure = '';
     clear(actions);
     const tracker = createDownloadProgressTracker();
     showStage('downloading');
@@ -117,7 +125,9 @@ export function renderUpdates(ctx) {
     } catch (error) {
       installing = false;
       progress.hidden = true;
-      ctx.toast(`Update failed: ${errorText(error)}`, 'err');
+      const failure = describeUpdateFailure(errorText(error));
+      installFailure = failure.details;
+      ctx.toast(`Update failed: ${failure.sentence}`, 'err');
       render();
     }
   }
@@ -130,6 +140,13 @@ export function renderUpdates(ctx) {
       actions.append(el('button', { type: 'button', text: state.primaryLabel, onclick: () => void ctx.checkUpdates(true) }));
     }
     if (isNonEmptyText(state.subtitle)) actions.append(el('span', { class: 'up-subtitle muted', text: state.subtitle }));
+  }
+
+  function renderDetails(state) {
+    if (state.kind === 'checking') installFailure = ''; // a fresh check starts over
+    const text = state.kind === 'error' && isNonEmptyText(state.details) ? state.details : installFailure;
+    detailsText.textContent = text;
+    details.hidden = !isNonEmptyText(text);
   }
 
   function renderNotes(state) {
@@ -187,6 +204,7 @@ export function renderUpdates(ctx) {
       else progress.hidden = true;
       renderActions(state);
     }
+    renderDetails(state);
     renderNotes(state);
     renderChangelog();
   }

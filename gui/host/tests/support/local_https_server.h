@@ -11,7 +11,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/web/manifest_fetch.h"
 #include "support/test_files.h"
 
 namespace qz::test {
@@ -46,23 +48,45 @@ class TrustedAuthority {
 public:
     explicit TrustedAuthority(const std::filesystem::path& der) {
         const std::string bytes = readBytes(der);
-        store_ = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
-        if (store_ == nullptr || bytes.empty()) return;
-        added_ = CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING,
-                                                  reinterpret_cast<const BYTE*>(bytes.data()),
-                                                  static_cast<DWORD>(bytes.size()), CERT_STORE_ADD_REPLACE_EXISTING,
-                                                  &cert_) != FALSE;
+        if (bytes.empty()) return;
+        // The machine's roots and the user's: Wine's chain engine looks for
+        // an issuer among the user's stores and trusts the machine's roots.
+        for (const DWORD where : {CERT_SYSTEM_STORE_LOCAL_MACHINE, CERT_SYSTEM_STORE_CURRENT_USER}) {
+            Added a;
+            a.store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, where, L"Root");
+            if (a.store == nullptr) return;
+            const bool ok = CertAddEncodedCertificateToStore(a.store, X509_ASN_ENCODING,
+                                                             reinterpret_cast<const BYTE*>(bytes.data()),
+                                                             static_cast<DWORD>(bytes.size()),
+                                                             CERT_STORE_ADD_REPLACE_EXISTING, &a.cert) != FALSE;
+            added_.push_back(a);
+            if (!ok) return;
+        }
+        ok_ = true;
     }
     ~TrustedAuthority() {
-        if (cert_ != nullptr) CertDeleteCertificateFromStore(cert_);  // frees the context too
-        if (store_ != nullptr) CertCloseStore(store_, 0);
+        for (const Added& a : added_) {
+            if (a.cert != nullptr) CertDeleteCertificateFromStore(a.cert);  // frees the context too
+            CertCloseStore(a.store, 0);
+        }
     }
-    bool added() const { return added_; }
+    bool added() const { return ok_; }
 
 private:
-    HCERTSTORE store_ = nullptr;
-    PCCERT_CONTEXT cert_ = nullptr;
-    bool added_ = false;
+    struct Added {
+        HCERTSTORE store = nullptr;
+        PCCERT_CONTEXT cert = nullptr;
+    };
+    std::vector<Added> added_;
+    bool ok_ = false;
 };
+
+// Why a request to the trusted port fails its certificate check (the system
+// does not trust the test authority), or nullopt when it is trusted.
+inline std::optional<std::string> untrustedReason(const LocalServer& server) {
+    const auto got = qz::core::fetchManifest(server.url("/manifest.json"));
+    if (got.ok() || got.error().find("certificate") == std::string::npos) return std::nullopt;
+    return "the system does not trust the test authority: " + got.error();
+}
 
 }  // namespace qz::test

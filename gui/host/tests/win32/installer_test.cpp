@@ -242,6 +242,7 @@ TEST_F(InstallerWin, TheUpdaterDownloadsVerifiesAndInstallsTheReleaseWhileThePro
     if (!qz::test::ThrowawayKey::available()) GTEST_SKIP() << "minisign is not installed";
     qz::test::TrustedAuthority authority(server->state / "trusted-ca.der");
     ASSERT_TRUE(authority.added());
+    if (const auto reason = qz::test::untrustedReason(*server)) GTEST_SKIP() << *reason;
 
     // The real installer as the release, a copy with one byte changed, and
     // the release signed by a key that is not the compiled-in one.

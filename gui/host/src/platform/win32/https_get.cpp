@@ -54,6 +54,7 @@ std::string describe(DWORD code) {
         case ERROR_WINHTTP_CONNECTION_ERROR: what = "the connection to the server was reset"; break;
         case ERROR_WINHTTP_NAME_NOT_RESOLVED: what = "the server's name could not be resolved"; break;
         case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
             what = "the server's certificate was not accepted or the secure connection failed";
             break;
         case ERROR_WINHTTP_SECURE_CERT_CN_INVALID: what = "the server's certificate is for another name"; break;

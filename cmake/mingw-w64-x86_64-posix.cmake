@@ -4,7 +4,7 @@
 # toolchain's DLLs beside them.
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
-#         -DQZ_BUILD_SHELL=OFF -DQZ_WITH_LIBCURL=OFF
+#         -DQZ_BUILD_SHELL=OFF
 # (scripts/test-windows.sh does this, then runs the tests under Wine.)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -12,7 +12,7 @@ mkdir -p "$BUILD_DIR"
 
 echo "==> configuring the Windows cross build ($BUILD_DIR)"
 qz_configure "$BUILD_DIR" "$BUILD_DIR.configure.log" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_SHELL=OFF -DQZ_WITH_LIBCURL=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_SHELL=OFF
 echo "==> building for Windows with $(nproc) jobs"
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 
@@ -41,7 +41,30 @@ mkdir -p "$HOME"
 "$WINE" wineboot --init >/dev/null 2>&1
 "$WINESERVER" -w
 
-echo "==> Windows tests under Wine (core, Win32 layer, installer)"
+# The local HTTPS server of the download tests (a test authority, a trusted
+# and an untrusted certificate, a port that never speaks TLS). The tests add
+# the authority to the prefix's trusted roots themselves.
+echo "==> starting the local HTTPS server"
+HTTPS_DIR="$BUILD_DIR/https-server"
+rm -rf "$HTTPS_DIR"
+mkdir -p "$HTTPS_DIR/site"
+timeout 1800 python3 gui/host/tests/win32/tools/https_test_server.py "$HTTPS_DIR/state" "$HTTPS_DIR/site" \
+  >"$HTTPS_DIR/server.log" 2>&1 &
+HTTPS_PID=$!
+trap 'kill "$HTTPS_PID" 2>/dev/null || true' EXIT
+for _ in $(seq 1200); do
+  [ -f "$HTTPS_DIR/state/ready" ] && break
+  kill -0 "$HTTPS_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -f "$HTTPS_DIR/state/ready" ]; then
+  echo "the local HTTPS server did not start:" >&2
+  cat "$HTTPS_DIR/server.log" >&2
+  exit 1
+fi
+export QZ_TEST_HTTPS_STATE="$HTTPS_DIR/state" QZ_TEST_HTTPS_SITE="$HTTPS_DIR/site"
+
+echo "==> Windows tests under Wine (core, Win32 layer, installer, downloads)"
 status=0
 timeout 900 "$WINE" "$BUILD_DIR/windows-tests/qz_windows_tests.exe" --gtest_brief=1 || status=1
 "$WINESERVER" -k >/dev/null 2>&1 || true

@@ -1,7 +1,8 @@
 #pragma once
-// Whole-file reads and writes and folder creation, reporting the system's
-// own error for every failure. No handle outlives a call.
+// Whole-file reads and writes, folder creation, and a file created afresh and
+// written in pieces, reporting the system's own error for every failure.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,5 +28,31 @@ Outcome<Done, IoError> writeWholeFile(const std::filesystem::path& file, std::st
 // Creates the folder and every missing parent; an existing folder is fine,
 // anything else in its place is an error.
 Outcome<Done, IoError> createFolderAll(const std::filesystem::path& folder);
+
+// A file this call creates: never one that was already there, nor a link to
+// one (POSIX: readable and writable by this user alone). The path is used
+// as the system's own (wide on Windows), so any name the file system holds
+// works. Written in pieces; closed by close(), or when dropped.
+class NewFile {
+public:
+    static Outcome<NewFile, IoError> create(const std::filesystem::path& file);
+
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&& other) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile();
+
+    // Writes every byte (after a close: an error).
+    Outcome<Done, IoError> write(std::string_view bytes);
+    // Closes the file; a write the system held back may fail only here.
+    Outcome<Done, IoError> close();
+
+private:
+    explicit NewFile(std::intptr_t handle) : handle_(handle) {}
+    void drop();
+    std::intptr_t handle_;  // the descriptor or HANDLE; kClosed once closed
+    static constexpr std::intptr_t kClosed = -1;
+};
 
 }  // namespace qz::platform

@@ -3,14 +3,20 @@
 // form the verified uninstall accepts, the program's own verified uninstall
 // ending in the installer's uninstaller, an update over a running copy that
 // starts the program again, waiting for the program that started it to leave
-// by itself when it names it with /WAITPID, and an uninstall that leaves none
-// of the program's web engine folders.
+// by itself when it names it with /WAITPID, an update downloaded from an
+// HTTPS server, verified and installed by the updater, and an uninstall that
+// leaves none of the program's web engine folders.
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/uninstall/uninstall_checks.h"
+#include "core/updater/updater.h"
 #include "platform/process.h"
 #include "platform/uninstall_registration.h"
+#include "support/local_https_server.h"
+#include "support/minisign_fixture.h"
 #include "support/windows_test_support.h"
 
 namespace {
@@ -227,6 +233,105 @@ TEST_F(InstallerWin, UpdateWaitsForTheProgramThatStartedItToLeaveByItself) {
     const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
     EXPECT_TRUE(eventually([&] { return readBytes(record) == "ended\nstarted " + program + "\n"; }))
         << readBytes(record);
+    EXPECT_FALSE(fs::exists(updateLog())) << readBytes(updateLog());
+}
+
+TEST_F(InstallerWin, TheUpdaterDownloadsVerifiesAndInstallsTheReleaseWhileTheProgramLeaves) {
+    const auto server = qz::test::LocalServer::fromEnvironment();
+    if (!server) GTEST_SKIP() << "the local HTTPS server runs only under scripts/test-windows.sh";
+    if (!qz::test::ThrowawayKey::available()) GTEST_SKIP() << "minisign is not installed";
+    qz::test::TrustedAuthority authority(server->state / "trusted-ca.der");
+    ASSERT_TRUE(authority.added());
+    if (const auto reason = qz::test::untrustedReason(*server)) GTEST_SKIP() << *reason;
+
+    // The real installer as the release, a copy with one byte changed, and
+    // the release signed by a key that is not the compiled-in one.
+    const qz::test::ThrowawayKey publisher;
+    const qz::test::ThrowawayKey stranger;
+    const std::string release = readBytes(installer());
+    std::string tampered = release;
+    tampered[tampered.size() / 2] ^= 0x20;
+    writeBytes(server->site / "e2e-setup.exe", release);
+    writeBytes(server->site / "e2e-tampered.exe", tampered);
+    const std::string version = "99.0.0";
+    const std::string genuine = publisher.signRelease(server->site / "e2e-setup.exe", version, "windows-x86_64");
+    const std::string foreign = stranger.signRelease(server->site / "e2e-setup.exe", version, "windows-x86_64");
+    const auto offer = [&](const std::string& file, const std::string& signature) {
+        const nlohmann::json manifest{
+            {"version", version},
+            {"platforms",
+             {{"windows-x86_64", {{"url", server->url("/files/" + file)}, {"signature", signature}}}}}};
+        writeBytes(server->site / "e2e-latest.json", manifest.dump());
+    };
+
+    // The installed older copy leaves by itself a few seconds after the
+    // installer has started (as the program's full quit does).
+    const fs::path record = scratch_ / "started.txt";
+    EnvOverride recordEnv(L"QZ_LAUNCH_RECORD", record.wstring());
+    std::optional<qz::platform::ChildProcess> leaving;
+    std::vector<fs::path> launched;
+    int leaves = 0;
+    qz::core::updater::UpdaterSettings settings;
+    settings.endpoint = server->url("/files/e2e-latest.json");
+    settings.publicKey = publisher.compiledInPublicKey();
+    settings.currentVersion = "0.0.1";
+    qz::core::updater::UpdaterSystem system;
+    system.launchInstaller = [&](const fs::path& file) {
+        launched.push_back(file);
+        // What platform::launchUpdateInstaller passes, for the leaving copy
+        // instead of this test program.
+        started_.push_back(startDetached(file, {"/S", "/UPDATE", "/WAITPID=" + std::to_string(leaving->id())}));
+        return qz::platform::done();
+    };
+    system.leave = [&] { ++leaves; };
+    qz::core::updater::Updater updater(settings, system);
+
+    const struct {
+        const char* what;
+        std::string file;
+        std::string signature;
+        std::string error;
+    } refused[] = {
+        {"tampered installer", "e2e-tampered.exe", genuine, "update signature does not match the downloaded file"},
+        {"signed by another key", "e2e-setup.exe", foreign, "update signature was made with another key"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        offer(r.file, r.signature);
+        const auto checked = updater.check();
+        ASSERT_TRUE(checked.ok() && checked.value()) << (checked.ok() ? "no offer" : checked.error());
+        const auto got = updater.downloadAndInstall(version, {});
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(got.error(), r.error);
+    }
+    EXPECT_TRUE(launched.empty());
+    EXPECT_EQ(leaves, 0);
+
+    // The genuine release, over an install that lacks a file the release has.
+    offer("e2e-setup.exe", genuine);
+    leaving.emplace(installAndStart({"--qz-leave-after-ms", "8000"}));
+    const fs::path daemon = installFolder() / "daemon" / "quorvane-daemon.exe";
+    ASSERT_TRUE(fs::remove(daemon));
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"DisplayVersion", REG_SZ, L"0.0.1", 12), ERROR_SUCCESS);
+    const auto checked = updater.check();
+    ASSERT_TRUE(checked.ok() && checked.value()) << (checked.ok() ? "no offer" : checked.error());
+    std::uint64_t progress = 0;
+    const auto got = updater.downloadAndInstall(version, [&](const qz::core::updater::DownloadEvent& e) {
+        progress += e.chunkLength;
+    });
+    ASSERT_TRUE(got.ok()) << got.error();
+    EXPECT_EQ(progress, release.size());
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(leaves, 1);
+
+    const auto status = leaving->wait();
+    EXPECT_TRUE(status.success()) << "exit code " << status.code;
+    const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
+    EXPECT_TRUE(eventually([&] { return readBytes(record) == "ended\nstarted " + program + "\n"; },
+                           std::chrono::seconds(60)))
+        << readBytes(record);
+    EXPECT_TRUE(fs::is_regular_file(daemon));
+    EXPECT_EQ(entryValue(HKEY_CURRENT_USER, L"DisplayVersion").value_or(RegValue{}).text, QZ_PROJECT_VERSION);
     EXPECT_FALSE(fs::exists(updateLog())) << readBytes(updateLog());
 }
 

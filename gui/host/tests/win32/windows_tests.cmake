@@ -14,10 +14,11 @@ set(QZ_WINDOWS_TESTS_DIR ${CMAKE_BINARY_DIR}/windows-tests)
 
 # Core tests that need nothing of a particular system. The others stay with
 # the native build: they drive POSIX processes, signals and the Python
-# simulator (their Windows counterparts are under win32/), or need libcurl
-# (the manifest fetch, the command handlers and the tests that register them,
-# the updater's download). The signature tests sign with the build machine's
-# minisign, which Wine starts like a Windows program.
+# simulator, or a local nginx (the manifest fetch and the update download);
+# their Windows counterparts are under win32/ (the HTTPS ones against the
+# server tools/https_test_server.py, which the test command starts). The
+# signature tests sign with the build machine's minisign, which Wine starts
+# like a Windows program.
 set(QZ_PORTABLE_CORE_TESTS
   core/updater/updater_base64_test.cpp
   core/updater/updater_manifest_test.cpp
@@ -27,11 +28,14 @@ set(QZ_PORTABLE_CORE_TESTS
   core/setup/boot_hide_watcher_test.cpp
   core/uninstall/uninstall_checks_test.cpp
   core/web/page_policy_test.cpp
-  core/web/url_policy_test.cpp)
+  core/web/url_policy_test.cpp
+  platform/new_file_test.cpp
+  platform/redirect_target_test.cpp)
 file(GLOB QZ_WIN32_TESTS CONFIGURE_DEPENDS win32/*_test.cpp)
 
 add_executable(qz_windows_tests ${QZ_PORTABLE_CORE_TESTS} ${QZ_WIN32_TESTS} win32/test_main.cpp)
-target_link_libraries(qz_windows_tests PRIVATE qz_core qz_test_support gtest)
+# crypt32: the HTTPS tests add their test authority to the trusted roots.
+target_link_libraries(qz_windows_tests PRIVATE qz_core qz_test_support gtest crypt32)
 target_include_directories(qz_windows_tests PRIVATE win32)
 target_compile_options(qz_windows_tests PRIVATE -Wall -Wextra)
 # The fixture tables shared with the page's tests, read through Wine's Z: drive.

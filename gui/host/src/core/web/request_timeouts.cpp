@@ -1,15 +1,6 @@
 #include "core/web/request_timeouts.h"
 
 namespace qz::core::http {
-namespace {
-
-int onTransferInfo(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
-    auto* watch = static_cast<SpeedWatch*>(user);
-    const auto bytes = received > 0 ? static_cast<std::uint64_t>(received) : 0;
-    return watch->onProgress(bytes, SpeedWatch::Clock::now()) ? 0 : 1;
-}
-
-}  // namespace
 
 RequestTimeouts manifestTimeouts() {
     RequestTimeouts t;
@@ -49,31 +40,17 @@ bool SpeedWatch::onProgress(std::uint64_t received, Clock::time_point now) {
     return !stalled_;
 }
 
-CURLcode applyTimeouts(CURL* h, const RequestTimeouts& limits, SpeedWatch& watch) {
-    const CURLcode setup[] = {
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count())),
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.answer.count())),
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onTransferInfo),
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch),
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L),
-    };
-    for (CURLcode rc : setup) {
-        if (rc != CURLE_OK) return rc;
-    }
-    return CURLE_OK;
-}
-
-std::optional<std::string> timeoutText(CURL* h, CURLcode rc, const RequestTimeouts& limits, const SpeedWatch& watch) {
-    if (rc == CURLE_ABORTED_BY_CALLBACK && watch.stalled()) {
+std::optional<std::string> timeoutText(platform::HttpsEnd end, const RequestTimeouts& limits, const SpeedWatch& watch) {
+    using platform::HttpsEnd;
+    if ((end == HttpsEnd::Stopped && watch.stalled()) || end == HttpsEnd::QuietTimedOut) {
         return "less than " + std::to_string(limits.lowSpeedBytesPerSecond) + " bytes a second for " +
                durationText(limits.lowSpeedTime);
     }
-    if (rc != CURLE_OPERATION_TIMEDOUT) return std::nullopt;
-    // Every request is https: the connection stands once TLS is through.
-    curl_off_t secured = 0;
-    curl_easy_getinfo(h, CURLINFO_APPCONNECT_TIME_T, &secured);
-    if (secured == 0) return "no connection to the update server within " + durationText(limits.connect);
-    return "no complete answer from the update server within " + durationText(limits.answer);
+    if (end == HttpsEnd::ConnectTimedOut) return "no connection to the update server within " + durationText(limits.connect);
+    if (end == HttpsEnd::AnswerTimedOut) {
+        return "no complete answer from the update server within " + durationText(limits.answer);
+    }
+    return std::nullopt;
 }
 
 }  // namespace qz::core::http

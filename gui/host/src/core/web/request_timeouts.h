@@ -4,12 +4,12 @@
 // answers, or trickles a byte now and then, would hold a check or a download
 // (and the one-update-at-a-time turn) for as long as it likes.
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/https_get.h"
 
 namespace qz::core::http {
 
@@ -50,14 +50,10 @@ private:
     bool stalled_ = false;
 };
 
-// Sets the connect and answer limits and the low-speed watch on `h`.
-// `watch` must outlive the transfer.
-CURLcode applyTimeouts(CURL* h, const RequestTimeouts& limits, SpeedWatch& watch);
-
-// Which limit ended a transfer that failed with `rc`, as a text, or nullopt
+// Which limit ended a request that ended with `end`, as a text, or nullopt
 // when none did: "no connection to the update server within {t}", "no
 // complete answer from the update server within {t}", "less than {n} bytes a
-// second for {t}".
-std::optional<std::string> timeoutText(CURL* h, CURLcode rc, const RequestTimeouts& limits, const SpeedWatch& watch);
+// second for {t}" (the watch saw it, or nothing came at all for that long).
+std::optional<std::string> timeoutText(platform::HttpsEnd end, const RequestTimeouts& limits, const SpeedWatch& watch);
 
 }  // namespace qz::core::http

@@ -89,3 +89,55 @@ Outcome<Done, IoError> createFolderAll(const std::filesystem::path& folder) {
 }
 
 }  // namespace qz::platform
+
+namespace qz::platform {
+
+Outcome<NewFile, IoError> NewFile::create(const std::filesystem::path& file) {
+    // O_EXCL with O_CREAT also refuses a dangling link; O_NOFOLLOW says so plainly.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return Outcome<NewFile, IoError>::failure(lastOsError());
+    return Outcome<NewFile, IoError>::success(NewFile(fd));
+}
+
+NewFile::NewFile(NewFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+    if (this != &other) {
+        drop();
+        handle_ = other.handle_;
+        other.handle_ = kClosed;
+    }
+    return *this;
+}
+
+NewFile::~NewFile() { drop(); }
+
+void NewFile::drop() {
+    if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+    handle_ = kClosed;
+}
+
+Outcome<Done, IoError> NewFile::write(std::string_view bytes) {
+    using Result = Outcome<Done, IoError>;
+    if (handle_ == kClosed) return Result::failure(osError(EBADF));
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(static_cast<int>(handle_), bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Result::failure(lastOsError());
+        }
+        written += static_cast<size_t>(n);
+    }
+    return done<IoError>();
+}
+
+Outcome<Done, IoError> NewFile::close() {
+    if (handle_ == kClosed) return Outcome<Done, IoError>::failure(osError(EBADF));
+    const int fd = static_cast<int>(handle_);
+    handle_ = kClosed;
+    if (::close(fd) != 0) return Outcome<Done, IoError>::failure(lastOsError());
+    return done<IoError>();
+}
+
+}  // namespace qz::platform

@@ -84,3 +84,62 @@ Outcome<Done, IoError> createFolderAll(const std::filesystem::path& folder) {
 }
 
 }  // namespace qz::platform
+
+namespace qz::platform {
+namespace {
+
+HANDLE asHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+}  // namespace
+
+Outcome<NewFile, IoError> NewFile::create(const std::filesystem::path& file) {
+    // CREATE_NEW fails on anything already there, a link included. Others
+    // may read it while it grows, but not write or remove it.
+    const HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Outcome<NewFile, IoError>::failure(lastOsError());
+    return Outcome<NewFile, IoError>::success(NewFile(reinterpret_cast<std::intptr_t>(h)));
+}
+
+NewFile::NewFile(NewFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+    if (this != &other) {
+        drop();
+        handle_ = other.handle_;
+        other.handle_ = kClosed;
+    }
+    return *this;
+}
+
+NewFile::~NewFile() { drop(); }
+
+void NewFile::drop() {
+    if (handle_ != kClosed) CloseHandle(asHandle(handle_));
+    handle_ = kClosed;
+}
+
+Outcome<Done, IoError> NewFile::write(std::string_view bytes) {
+    using Result = Outcome<Done, IoError>;
+    if (handle_ == kClosed) return Result::failure(osError(ERROR_INVALID_HANDLE));
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 30));
+        DWORD wrote = 0;
+        if (!WriteFile(asHandle(handle_), bytes.data() + written, chunk, &wrote, nullptr)) {
+            return Result::failure(lastOsError());
+        }
+        written += wrote;
+    }
+    return done<IoError>();
+}
+
+Outcome<Done, IoError> NewFile::close() {
+    if (handle_ == kClosed) return Outcome<Done, IoError>::failure(osError(ERROR_INVALID_HANDLE));
+    const HANDLE h = asHandle(handle_);
+    handle_ = kClosed;
+    if (!CloseHandle(h)) return Outcome<Done, IoError>::failure(lastOsError());
+    return done<IoError>();
+}
+
+}  // namespace qz::platform

@@ -1,0 +1,277 @@
+// The HTTPS GET through WinHTTP, part of every Windows: the user's proxy
+// settings, the system's certificate store and its own TLS. Redirects are
+// followed here, one request per hop, so each hop's scheme is checked before
+// anything is sent to it (WinHTTP's own redirect policy would let an
+// http-to-http hop through once the chain has left https).
+#include "platform/https_get.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <charconv>
+#include <tuple>
+#include <vector>
+
+#include "platform/redirect_target.h"
+#include "platform/utf16_text.h"
+#include "platform/win32/wide_text.h"
+
+namespace qz::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Internet {
+public:
+    explicit Internet(HINTERNET h = nullptr) : h_(h) {}
+    ~Internet() {
+        if (h_) WinHttpCloseHandle(h_);
+    }
+    Internet(const Internet&) = delete;
+    Internet& operator=(const Internet&) = delete;
+    Internet& operator=(Internet&& other) noexcept {
+        if (this != &other) {
+            if (h_) WinHttpCloseHandle(h_);
+            h_ = other.h_;
+            other.h_ = nullptr;
+        }
+        return *this;
+    }
+    HINTERNET get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+
+private:
+    HINTERNET h_;
+};
+
+// WinHTTP's errors in words; Windows has texts for them in winhttp.dll,
+// Wine does not, so the words are ours and the code follows.
+std::string describe(DWORD code) {
+    const char* what = nullptr;
+    switch (code) {
+        case ERROR_WINHTTP_CANNOT_CONNECT: what = "could not connect to the server"; break;
+        case ERROR_WINHTTP_CONNECTION_ERROR: what = "the connection to the server was reset"; break;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED: what = "the server's name could not be resolved"; break;
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+            what = "the server's certificate was not accepted or the secure connection failed";
+            break;
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID: what = "the server's certificate is for another name"; break;
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID: what = "the server's certificate has expired"; break;
+        case ERROR_WINHTTP_SECURE_INVALID_CA: what = "the server's certificate is not from a trusted authority"; break;
+        case ERROR_WINHTTP_TIMEOUT: what = "the request timed out"; break;
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: what = "the server's answer is not HTTP"; break;
+        case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: what = "the address's scheme is not supported"; break;
+        case ERROR_WINHTTP_INVALID_URL: what = "the address is not valid"; break;
+        case ERROR_NOT_ENOUGH_MEMORY: what = "out of memory"; break;
+        default: what = "the request failed"; break;
+    }
+    return std::string(what) + " (WinHTTP error " + std::to_string(code) + ")";
+}
+
+HttpsOutcome ended(HttpsEnd end, std::string detail = {}) { return {end, std::move(detail), false, false}; }
+
+std::optional<std::wstring> header(HINTERNET request, DWORD which) {
+    DWORD size = 0;
+    WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                        WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::nullopt;
+    std::wstring value(size / sizeof(wchar_t), L'\0');
+    if (!WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+        return std::nullopt;
+    }
+    value.resize(size / sizeof(wchar_t));
+    return value;
+}
+
+std::string narrow(const std::wstring& w) {
+    return utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()));
+}
+
+std::optional<std::uint64_t> contentLength(HINTERNET request) {
+    const auto text = header(request, WINHTTP_QUERY_CONTENT_LENGTH);
+    if (!text) return std::nullopt;
+    const std::string value = narrow(*text);
+    std::uint64_t length = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    return length;
+}
+
+bool isFollowedRedirect(DWORD status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// WinHTTP's limits are whole milliseconds in an int; 0 is "none" for us and
+// "infinite" for it alike.
+int asTimeout(std::chrono::milliseconds t) {
+    return static_cast<int>(std::min<long long>(t.count() < 0 ? 0 : t.count(), 0x7fffffff));
+}
+
+class Transfer {
+public:
+    Transfer(const HttpsRequest& request, HttpsReceiver& receiver)
+        : request_(request), receiver_(receiver), start_(Clock::now()) {}
+
+    HttpsOutcome run() {
+        session_ = Internet(WinHttpOpen(widen(request_.userAgent).c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                                        WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+        // Before Windows 8.1 the user's settings are only there as the default proxy.
+        if (!session_) {
+            session_ = Internet(WinHttpOpen(widen(request_.userAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                            WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+        }
+        if (!session_) return ended(HttpsEnd::ClientFailed, describe(GetLastError()));
+
+        std::string url = request_.url;
+        for (int hop = 0;; ++hop) {
+            HttpsOutcome out = one(url);
+            out.redirected = hop > 0;
+            if (!redirect_) return out;
+            if (hop + 1 > request_.maxRedirects) {
+                out = ended(HttpsEnd::Failed, "more than " + std::to_string(request_.maxRedirects) +
+                                                  " redirects, the last to " + *redirect_);
+                out.redirected = true;
+                return out;
+            }
+            url = *redirect_;
+            redirect_.reset();
+        }
+    }
+
+private:
+    // The time left of the whole request's limit, or none.
+    std::optional<std::chrono::milliseconds> answerLeft() const {
+        if (request_.answerTimeout.count() <= 0) return std::nullopt;
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+        return std::max(std::chrono::milliseconds(1), request_.answerTimeout - spent);
+    }
+
+    // How long a read may wait for the next bytes, and which limit that is.
+    std::pair<std::chrono::milliseconds, HttpsEnd> readLimit() const {
+        const auto left = answerLeft();
+        const auto quiet = request_.quietTimeout;
+        if (left && (quiet.count() <= 0 || *left <= quiet)) return {*left, HttpsEnd::AnswerTimedOut};
+        if (quiet.count() > 0) return {quiet, HttpsEnd::QuietTimedOut};
+        return {std::chrono::milliseconds(0), HttpsEnd::AnswerTimedOut};
+    }
+
+    void setReceiveTimeout(HINTERNET request, std::chrono::milliseconds t) const {
+        DWORD ms = static_cast<DWORD>(asTimeout(t));
+        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
+        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &ms, sizeof ms);
+    }
+
+    HttpsOutcome one(const std::string& url) {
+        const std::wstring wideUrl = widen(url);
+        URL_COMPONENTS parts{};
+        parts.dwStructSize = sizeof parts;
+        parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
+        if (!WinHttpCrackUrl(wideUrl.c_str(), static_cast<DWORD>(wideUrl.size()), 0, &parts)) {
+            const DWORD err = GetLastError();
+            if (err == ERROR_WINHTTP_UNRECOGNIZED_SCHEME) return ended(HttpsEnd::NotHttps);
+            return ended(HttpsEnd::Failed, describe(err));
+        }
+        if (parts.nScheme != INTERNET_SCHEME_HTTPS) return ended(HttpsEnd::NotHttps);
+        const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+        std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength);
+        target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+        const std::size_t fragment = target.find(L'#');
+        if (fragment != std::wstring::npos) target.resize(fragment);
+        if (target.empty()) target = L"/";
+
+        // Resolution, TCP and TLS each within the connect limit; the TLS
+        // handshake's own reads and writes run under the send and receive
+        // limits, which are therefore the connect limit until the request is out.
+        const int connect = asTimeout(request_.connectTimeout);
+        if (!WinHttpSetTimeouts(session_.get(), connect, connect, connect, connect)) {
+            return ended(HttpsEnd::ClientFailed, describe(GetLastError()));
+        }
+        Internet connection(WinHttpConnect(session_.get(), host.c_str(), parts.nPort, 0));
+        if (!connection) return ended(HttpsEnd::Failed, describe(GetLastError()));
+        Internet request(WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                            WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE | WINHTTP_FLAG_REFRESH));
+        if (!request) return ended(HttpsEnd::Failed, describe(GetLastError()));
+        DWORD disable = WINHTTP_DISABLE_REDIRECTS;
+        if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof disable)) {
+            return ended(HttpsEnd::ClientFailed, describe(GetLastError()));
+        }
+        std::wstring headers;
+        for (const auto& [name, value] : request_.headers) headers += widen(name) + L": " + widen(value) + L"\r\n";
+
+        if (!WinHttpSendRequest(request.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                                headers.empty() ? 0 : DWORD(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+            const DWORD err = GetLastError();
+            return ended(err == ERROR_WINHTTP_TIMEOUT ? HttpsEnd::ConnectTimedOut : HttpsEnd::Failed, describe(err));
+        }
+        // Connected and sent: from here on the answer and quiet limits hold.
+        auto [limit, limitEnd] = readLimit();
+        setReceiveTimeout(request.get(), limit);
+        if (!WinHttpReceiveResponse(request.get(), nullptr)) {
+            const DWORD err = GetLastError();
+            return ended(err == ERROR_WINHTTP_TIMEOUT ? limitEnd : HttpsEnd::Failed, describe(err));
+        }
+        DWORD status = 0;
+        DWORD size = sizeof status;
+        if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                 WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+            return ended(HttpsEnd::Failed, describe(GetLastError()));
+        }
+        if (isFollowedRedirect(status)) {
+            if (const auto location = header(request.get(), WINHTTP_QUERY_LOCATION)) {
+                redirect_ = redirectTarget(url, narrow(*location));
+                return ended(HttpsEnd::Complete);
+            }
+        }
+
+        HttpsOutcome out = ended(HttpsEnd::Complete);
+        out.responseSeen = true;
+        if (!receiver_.onResponse(static_cast<long>(status), contentLength(request.get()))) {
+            out.end = HttpsEnd::Stopped;
+            return out;
+        }
+        std::vector<char> buffer(256 * 1024);
+        std::uint64_t received = 0;
+        for (;;) {
+            std::tie(limit, limitEnd) = readLimit();
+            setReceiveTimeout(request.get(), limit);
+            DWORD got = 0;
+            if (!WinHttpReadData(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
+                const DWORD err = GetLastError();
+                out.end = err == ERROR_WINHTTP_TIMEOUT ? limitEnd : HttpsEnd::Failed;
+                out.detail = describe(err);
+                return out;
+            }
+            if (got == 0) return out;
+            if (!receiver_.onBody(buffer.data(), got)) {
+                out.end = HttpsEnd::Stopped;
+                return out;
+            }
+            received += got;
+            if (!receiver_.onTick(received)) {
+                out.end = HttpsEnd::Stopped;
+                return out;
+            }
+            if (const auto left = answerLeft(); left && *left <= std::chrono::milliseconds(1)) {
+                out.end = HttpsEnd::AnswerTimedOut;
+                return out;
+            }
+        }
+    }
+
+    const HttpsRequest& request_;
+    HttpsReceiver& receiver_;
+    Clock::time_point start_;
+    Internet session_;
+    std::optional<std::string> redirect_;
+};
+
+}  // namespace
+
+HttpsOutcome httpsGet(const HttpsRequest& request, HttpsReceiver& receiver) {
+    return Transfer(request, receiver).run();
+}
+
+}  // namespace qz::platform

@@ -9,7 +9,8 @@
 // answer), startCaptureError, stopCaptureError and uninstallError (error
 // texts, or null to succeed), pairResult (the line a pairing run ends with,
 // or null for a run that prints nothing) and pairDelayMs (between the code
-// and that line).
+// and that line); addonStatus (the addon-status answer, default none) and
+// installDelayMs (how long an install-addons run takes).
 
 export function scriptedDaemonShell({
   retirement = 'owner',
@@ -21,7 +22,7 @@ export function scriptedDaemonShell({
 } = {}) {
   const sim = {
     retirement, status, config, manifest, detect: null, startCaptureError: null, stopCaptureError: null,
-    uninstallError: null, pairDelayMs: 0,
+    uninstallError: null, pairDelayMs: 0, addonStatus: null, installDelayMs: 0,
   };
   return `{
   handlers: (() => {
@@ -41,6 +42,10 @@ export function scriptedDaemonShell({
           case 'detect-wow':
             if (sim.detect === 'fail') throw 'daemon exited with status 1: simulated failure';
             return text(sim.detect);
+          case 'addon-status':
+            return text(sim.addonStatus);
+          case 'install-addons':
+            return new Promise((resolve) => setTimeout(() => resolve(JSON.stringify({ installed: [], removed: [] })), sim.installDelayMs));
           default:
             return JSON.stringify({ ok: true });
         }

@@ -69,7 +69,9 @@ export function renderModules(ctx) {
         if (part.code !== undefined) return el('code', { class: 'mod-folder', text: part.code });
         if (part.muted !== undefined) return el('span', { class: 'muted', text: part.muted });
         if (part.reinstall) {
-          return el('button', { type: 'button', class: 'link mod-reinstall', text: 'Reinstall', onclick: () => void reinstall(row) });
+          return el('button', {
+            type: 'button', class: 'link mod-reinstall', text: 'Reinstall', dataset: { focusKey: `mod-reinstall-${row.id}` }, onclick: () => void reinstall(row),
+          });
         }
         return part.text;
       }),
@@ -86,6 +88,7 @@ export function renderModules(ctx) {
       {
         type: 'button',
         class: 'mod-name',
+        dataset: { focusKey: `mod-name-${row.id}` },
         'aria-expanded': String(openDetails.has(row.id)),
         'aria-controls': detail.id,
         onclick: () => {
@@ -105,6 +108,9 @@ export function renderModules(ctx) {
       checkbox = el('input', {
         type: 'checkbox',
         'aria-label': row.name,
+        // The list is drawn afresh after the install: focus goes to the
+        // same module's new switch.
+        dataset: { focusKey: `mod-switch-${row.id}` },
         disabled: !row.interactive,
         onchange: () => void onToggle(row, checkbox),
       });

@@ -38,8 +38,8 @@ async function check(page, screen, { walk = true, pausedClock = false } = {}) {
   const findings = [...(await axeFindings(page, { pausedClock })), ...(await contrastShortfalls(page))];
   assert.deepEqual(findings, [], `${screen}:\n${findings.join('\n')}`);
   if (!walk) return;
-  const { reached, missed, unringed } = await tabWalk(page);
-  assert.deepEqual({ missed, unringed }, { missed: [], unringed: [] }, `${screen}: reached ${reached.join(' | ')}`);
+  const { reached, missed, unringed, weakRings } = await tabWalk(page);
+  assert.deepEqual({ missed, unringed, weakRings }, { missed: [], unringed: [], weakRings: [] }, `${screen}: reached ${reached.join(' | ')}`);
   assert.ok(reached.length > 0, `${screen}: nothing to reach`);
 }
 

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { axeFindings, contrastShortfalls, tabWalk } from './support/audit.js';
+import { axeFindings, contrastShortfalls, levelOneFindings, tabWalk } from './support/audit.js';
 import { startPageHarness } from './support/browser.js';
 import { PAIRED_CONFIG, fail, healthyStatus, installedDaemon, scriptedDaemonShell } from './support/scripted-daemon.js';
 import { openWizard } from './support/wizard-mount.js';
@@ -15,6 +15,17 @@ const ROOT = 'C:\\Games\\WoW';
 const CONFIGURED = JSON.stringify({ savedVariablesPath: `${ROOT}\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua` });
 // The daemon's profile manifest, so the header draws its game tabs.
 const MANIFEST = { profiles: [{ id: 'anniversary', displayName: 'Anniversary (TBC)' }, { id: 'classic_era', displayName: 'Classic Era' }] };
+// Add-on modules of every kind, so Modules draws each badge, chip and a
+// locked (dimmed) row.
+const mod = (fields) => ({ kind: 'module', channel: 'stable', distribution: 'zevovevor', bundled: true, installed: false, ...fields });
+const MODULES = [
+  { kind: 'core', id: 'core', name: 'Quorvane', installed: true },
+  mod({ id: 'raid_log', name: 'Raid Log', folder: 'Q_RaidLog', desc: 'Boss kills and wipes.', required: true, installed: true, installedVersion: '1.4.0' }),
+  mod({ id: 'crafting', name: 'Crafting', folder: 'Q_Crafting', desc: 'Shares your professions.', channel: 'beta', selected: true, installed: true, installedVersion: '1.4.0' }),
+  mod({ id: 'world_buffs', name: 'World Buffs', folder: 'Q_WB', desc: 'Buff timers for the raid.', channel: 'alpha' }),
+  mod({ id: 'loot', name: 'Loot Council', folder: 'Q_Loot', desc: 'Votes on loot.', comingSoon: true }),
+  mod({ id: 'meter', name: 'Meter Bridge', folder: 'QMeter', desc: 'Reads your damage meter.', distribution: 'curseforge', bundled: false }),
+];
 
 let harness;
 before(async () => { harness = await startPageHarness(); });
@@ -22,7 +33,7 @@ after(async () => { await harness?.close(); });
 
 /** Both audits on the page as it stands; one failure message naming the screen. */
 async function audit(page, screen) {
-  const findings = [...(await axeFindings(page)), ...(await contrastShortfalls(page))];
+  const findings = [...(await axeFindings(page)), ...(await contrastShortfalls(page)), ...(await levelOneFindings(page))];
   assert.deepEqual(findings, [], `${screen}:\n${findings.join('\n')}`);
 }
 
@@ -124,9 +135,11 @@ describe('the dashboard', () => {
       await page.clock.runFor(10);
       await page.waitForSelector('#dashboard .shell');
       await page.clock.resume();
+      await page.evaluate((list) => { globalThis.__sim.runs['addon-status'] = list; }, MODULES);
       for (const route of ['status', 'modules', 'settings', 'about', 'updates']) {
         await page.evaluate((r) => { location.hash = `#/${r}`; }, route);
         await page.waitForSelector(`.pane-body .view-${route}`, { state: 'attached' });
+        if (route === 'modules') await page.waitForSelector('.mod-row.locked');
         await page.waitForTimeout(400);
         await audit(page, `dashboard ${route}`);
       }
@@ -162,7 +175,7 @@ describe('the dashboard', () => {
         await other.page.waitForTimeout(400);
         await audit(other.page, `dashboard status, ${state}`);
         const walk = await tabWalk(other.page);
-        assert.deepEqual([walk.missed, walk.unringed], [[], []], `${state}: reached ${walk.reached.join(' | ')}`);
+        assert.deepEqual([walk.missed, walk.unringed, walk.weakRings], [[], [], []], `${state}: reached ${walk.reached.join(' | ')}`);
       } finally { await other.close(); }
     }
   });
@@ -179,6 +192,7 @@ describe('keyboard, motion and zoom', () => {
     await app.page.clock.runFor(10);
     await app.page.waitForSelector('#dashboard .shell');
     await app.page.clock.resume();
+    await app.page.evaluate((list) => { globalThis.__sim.runs['addon-status'] = list; }, MODULES);
     return app;
   }
   const show = async (page, route) => {
@@ -193,7 +207,7 @@ describe('keyboard, motion and zoom', () => {
       for (const route of ROUTES) {
         await show(app.page, route);
         const walk = await tabWalk(app.page);
-        assert.deepEqual([walk.missed, walk.unringed], [[], []], `${route}: reached ${walk.reached.join(' | ')}`);
+        assert.deepEqual([walk.missed, walk.unringed, walk.weakRings], [[], [], []], `${route}: reached ${walk.reached.join(' | ')}`);
         assert.match(walk.reached[0], /^Status: /, `${route}: the rail comes first`);
         assert.ok(walk.reached.includes('Anniversary (TBC)'), `${route}: the game tabs are reached`);
       }
@@ -205,7 +219,7 @@ describe('keyboard, motion and zoom', () => {
       await retired.page.waitForFunction(() => !document.getElementById('retirement').hidden);
       await retired.page.clock.resume();
       const walk = await tabWalk(retired.page);
-      assert.deepEqual(walk, { reached: ['Uninstall'], missed: [], unringed: [] });
+      assert.deepEqual(walk, { reached: ['Uninstall'], missed: [], unringed: [], weakRings: [] });
     } finally { await retired.close(); }
 
     const pairing = await openWizard(harness, {
@@ -214,7 +228,7 @@ describe('keyboard, motion and zoom', () => {
     }, { completed: ['welcome', 'detect-wow'] });
     try {
       const before = await tabWalk(pairing.page);
-      assert.deepEqual([before.missed, before.unringed], [[], []]);
+      assert.deepEqual([before.missed, before.unringed, before.weakRings], [[], [], []]);
       await pairing.page.evaluate(() => [...document.querySelectorAll('#wizard button')].find((b) => b.textContent === 'Link Anniversary (TBC)').click());
       await pairing.page.waitForSelector('.code-chip');
       const walk = await tabWalk(pairing.page);

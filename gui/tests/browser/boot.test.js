@@ -133,7 +133,7 @@ describe('offline launches and the re-check', () => {
     try {
       await app.page.clock.runFor(1000);
       assert.deepEqual(await visibleScreens(app.page), ['startup-status']);
-      assert.equal((await app.page.locator('#startup-status').textContent()).trim(), 'Checking Zevovevor status…');
+      assert.equal((await app.page.locator('#startup-status .card').textContent()).trim(), 'Checking Zevovevor status…');
       assert.equal(await count(app, 'stop_capture'), 1);
       assert.equal(await count(app, 'read_status'), 0, 'no setup reads while waiting');
 

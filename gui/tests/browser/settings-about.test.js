@@ -42,7 +42,7 @@ describe('the Settings view', () => {
       const { page } = view;
       await page.waitForSelector('.sec.danger');
       const layout = await page.$$eval('.view-settings > .sec', (secs) => secs.map((s) => ({
-        heading: s.querySelector(':scope > h3')?.textContent ?? null,
+        heading: s.querySelector(':scope > h2')?.textContent ?? null,
         rows: [...s.querySelectorAll('.srow')].map((r) => [r.querySelector('.srow-title').textContent, r.querySelector('.srow-desc')?.textContent ?? null]),
       })));
       assert.deepEqual(layout, [

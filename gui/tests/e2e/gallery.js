@@ -168,6 +168,13 @@ const sections = {
       await until(page, () => document.querySelector('.mod-reconcile')?.textContent.startsWith('Installed World Buffs'), null, 'the install outcome');
       await page.evaluate(() => document.querySelector('.mod-row[data-id="crafting"] .mod-name').click());
       await shot('dash-modules-detail');
+      // The focus ring on a locked row's name, reached by keyboard.
+      await page.evaluate(() => document.activeElement?.blur());
+      for (let tries = 0; tries < 40; tries += 1) {
+        await page.keyboard.press('Tab');
+        if (await page.evaluate(() => document.activeElement?.matches('.mod-row.locked .mod-name'))) break;
+      }
+      await shot('dash-modules-locked-focus');
       await showView(page, 'settings', '.view-settings .sec.danger');
       await page.keyboard.press('Tab');
       await page.keyboard.press('Tab');

@@ -60,17 +60,24 @@ export function buildDashboardFrame(rootEl, { onNavigate, onSelectTab }) {
   });
   const body = el('div', { class: 'pane-body' });
   const toastEl = el('div', { class: 'toast', role: 'status', 'aria-live': 'polite', hidden: true });
+  // Speaks where focus went when an action took away the control used.
+  const announcerEl = el('p', { class: 'sr-only', role: 'status', 'aria-live': 'polite' });
   const pane = el(
     'div',
     { class: 'pane' },
     el('header', { class: 'pane-hd' }, hdDot, title, tabStrip),
     body,
     toastEl,
+    announcerEl,
   );
-  clear(rootEl).append(el('div', { class: 'shell' }, rail, pane));
+  const shell = el('div', { class: 'shell' }, rail, pane);
+  clear(rootEl).append(shell);
 
   return {
     toastEl,
+    shellEl: shell,
+    announcerEl,
+    titleEl: title,
 
     /** Marks the requested route's rail item and titles the pane. */
     markRoute(route, label) {

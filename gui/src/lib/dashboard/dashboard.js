@@ -18,6 +18,7 @@ import { createToast } from './dashboard-toast.js';
 import { createEscalationSignal } from '../model/escalation-signal.js';
 import { createHealthAlarm } from '../model/health-alarm.js';
 import { createProfileState, profileTabs } from '../model/profiles.js';
+import { createFocusGuard } from '../base/focus-rule.js';
 import { createRouter } from '../base/router.js';
 import { createSession } from '../model/session.js';
 import { createSubscriberSet } from '../base/subscriber-set.js';
@@ -55,6 +56,8 @@ export function mountDashboard(
     onSelectTab: selectTab,
   });
   const toast = createToast(frame.toastEl, { win });
+  // Focus is never left on the body when a redraw takes the control used.
+  const focusGuard = createFocusGuard(frame.shellEl, { announcer: frame.announcerEl, fallbackHeading: frame.titleEl });
 
   // --- views ---------------------------------------------------------------
   const pane = createViewPane(frame, () => ctx);
@@ -173,6 +176,7 @@ export function mountDashboard(
     ctx,
     unmount() {
       poll.stop();
+      focusGuard.stop();
       win.removeEventListener('keydown', onKeyDown);
       win.document?.removeEventListener('visibilitychange', onVisibility);
       toast.stop();

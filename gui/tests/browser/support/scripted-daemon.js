@@ -29,9 +29,10 @@
 // - `picks`: the folders the folder picker answers in turn (null: cancel);
 //   `desktop`: the Desktop folder diagnostics are saved to; `dialog`: the
 //   path the save dialog answers (null: cancel); `devBuild` (default true).
-// Every answer may be `fail(text)` (the run or call fails with that text) or
+// Every answer may be `fail(text)` (the run or call fails with that text),
 // `hold()` (it waits for `__sim.release(name, answer)`; `__sim.isHeld(name)`
-// says whether one waits).
+// says whether one waits) or `later(ms, answer)` (it comes `ms` later, as a
+// real run or dialog takes its time).
 // The uninstall (`uninstall_zevovevor`) is held until released unless
 // `calls` answers it, so a test sees the page while it runs.
 import { DAEMON_SUBCOMMANDS } from '../../../src/lib/host/daemon-client.js';
@@ -40,6 +41,8 @@ import { DAEMON_SUBCOMMANDS } from '../../../src/lib/host/daemon-client.js';
 export const fail = (text = 'daemon exited with status 1: simulated failure') => ({ $fail: text });
 /** The answer of a run or call that waits until the test releases it. */
 export const hold = () => ({ $hold: true });
+/** The answer of a run or call that comes `ms` after it was made. */
+export const later = (ms, answer) => ({ $afterMs: ms, answer });
 /** A run's answer by the value of one option; `otherwise` where the table has none. */
 export const byOption = (option, table, otherwise = null) => ({ $byOption: option, table, otherwise });
 
@@ -96,6 +99,13 @@ function scriptedHandlers(sim, subcommands) {
         (held[name] = held[name] || []).push((value) => {
           try { resolve(settle(name, value, shown)); } catch (error) { reject(error); }
         });
+      });
+    }
+    if (answer && typeof answer === 'object' && has(answer, '$afterMs')) {
+      return new Promise((resolve, reject) => {
+        setTimeout(() => {
+          try { resolve(settle(name, answer.answer, shown)); } catch (error) { reject(error); }
+        }, answer.$afterMs);
       });
     }
     return shown(answer);

@@ -70,7 +70,9 @@ export function renderModules(ctx) {
         if (part.version !== undefined) return el('span', { class: 'mono', text: part.version });
         if (part.muted !== undefined) return el('span', { class: 'muted', text: part.muted });
         if (part.reinstall) {
-          return el('button', { type: 'button', class: 'link mod-reinstall', text: 'Reinstall', onclick: () => void reinstall(row) });
+          return el('button', {
+            type: 'button', class: 'link mod-reinstall', text: 'Reinstall', dataset: { focusKey: `mod-reinstall-${row.id}` }, onclick: () => void reinstall(row),
+          });
         }
         return part.text;
       }),
@@ -87,6 +89,7 @@ export function renderModules(ctx) {
       {
         type: 'button',
         class: 'mod-name',
+        dataset: { focusKey: `mod-name-${row.id}` },
         'aria-expanded': String(openDetails.has(row.id)),
         'aria-controls': detail.id,
         onclick: () => {
@@ -106,6 +109,9 @@ export function renderModules(ctx) {
       checkbox = el('input', {
         type: 'checkbox',
         'aria-label': row.name,
+        // The list is drawn afresh after the install: focus goes to the
+        // same module's new switch.
+        dataset: { focusKey: `mod-switch-${row.id}` },
         disabled: !row.interactive,
         onchange: () => void onToggle(row, checkbox),
       });

@@ -41,7 +41,7 @@ function row(title, desc, ...controls) {
 }
 
 function section(heading, ...rows) {
-  return el('section', { class: 'sec' }, heading ? el('h3', { text: heading }) : null, ...rows);
+  return el('section', { class: 'sec' }, heading ? el('h2', { text: heading }) : null, ...rows);
 }
 
 /** While `work` runs the button is disabled; afterwards it is usable again. */
@@ -189,7 +189,7 @@ export function renderSettings(ctx) {
 
   function dangerSection() {
     const ctl = el('div', { class: 'srow-ctl' });
-    const heading = el('h3', { text: 'Danger zone' });
+    const heading = el('h2', { text: 'Danger zone' });
     let confirming = false;
 
     // Back to the first step: the confirm closes and "Uninstall…" has focus.

@@ -18,7 +18,7 @@ function buttonRow(buttons, onAction) {
   return el('div', { class: 'panel-actions' }, buttons.map((b) => el('button', {
     type: 'button',
     class: b.primary ? 'primary' : null,
-    dataset: { action: b.action },
+    dataset: { action: b.action, focusKey: b.action },
     onclick: () => onAction(b.action),
   }, b.label)));
 }
@@ -69,12 +69,12 @@ export function drawConnectPanel(node, model, { onLink, onReconnect }) {
   clear(node);
   const actions = el('div', { class: 'panel-actions' });
   if (model.paired) {
-    const reconnect = el('button', { type: 'button', class: 'primary', dataset: { action: 'reconnect' } }, model.primary);
+    const reconnect = el('button', { type: 'button', class: 'primary', dataset: { action: 'reconnect', focusKey: 'reconnect' } }, model.primary);
     reconnect.addEventListener('click', () => onReconnect(reconnect));
     actions.append(reconnect,
-      el('button', { type: 'button', dataset: { action: 'repair-link' }, onclick: onLink }, model.secondary));
+      el('button', { type: 'button', dataset: { action: 'repair-link', focusKey: 'link' }, onclick: onLink }, model.secondary));
   } else {
-    actions.append(el('button', { type: 'button', class: 'primary', dataset: { action: 'link' }, onclick: onLink }, model.primary));
+    actions.append(el('button', { type: 'button', class: 'primary', dataset: { action: 'link', focusKey: 'link' }, onclick: onLink }, model.primary));
   }
   node.append(el('div', { class: 'panel-line' }, icon(model.icon, 18), el('p', { text: model.text })), actions);
 }

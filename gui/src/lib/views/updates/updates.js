@@ -135,9 +135,13 @@ export function renderUpdates(ctx) {
   function renderActions(state) {
     clear(actions);
     if (state.kind === 'available') {
-      actions.append(el('button', { class: 'primary', type: 'button', text: state.primaryLabel, onclick: () => void updateNow() }));
+      actions.append(el('button', {
+        class: 'primary', type: 'button', text: state.primaryLabel, dataset: { focusKey: 'update-action' }, onclick: () => void updateNow(),
+      }));
     } else if (isNonEmptyText(state.primaryLabel)) {
-      actions.append(el('button', { type: 'button', text: state.primaryLabel, onclick: () => void ctx.checkUpdates(true) }));
+      actions.append(el('button', {
+        type: 'button', text: state.primaryLabel, dataset: { focusKey: 'update-action' }, onclick: () => void ctx.checkUpdates(true),
+      }));
     }
     if (isNonEmptyText(state.subtitle)) actions.append(el('span', { class: 'up-subtitle muted', text: state.subtitle }));
   }
@@ -181,6 +185,7 @@ export function renderUpdates(ctx) {
       changelog.append(el('button', {
         class: 'link up-toggle',
         type: 'button',
+        dataset: { focusKey: 'changelog-toggle' },
         'aria-expanded': expanded ? 'true' : 'false',
         text: expanded ? 'Show less' : 'Show more',
         onclick: () => {

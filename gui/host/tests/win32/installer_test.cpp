@@ -240,9 +240,9 @@ TEST_F(InstallerWin, TheUpdaterDownloadsVerifiesAndInstallsTheReleaseWhileThePro
     const auto server = qz::test::LocalServer::fromEnvironment();
     if (!server) GTEST_SKIP() << "the local HTTPS server runs only under scripts/test-windows.sh";
     if (!qz::test::ThrowawayKey::available()) GTEST_SKIP() << "minisign is not installed";
-    qz::test::TrustedAuthority authority(server->state / "trusted-ca.der");
-    ASSERT_TRUE(authority.added());
-    if (const auto reason = qz::test::untrustedReason(*server)) GTEST_SKIP() << *reason;
+    const auto* authority = qz::test::TrustedAuthority::forProgram();
+    ASSERT_TRUE(authority && authority->added()) << "the test authority could not be added to the trusted roots";
+    if (const auto reason = qz::test::untrustedReason(*server)) FAIL() << *reason;
 
     // The real installer as the release, a copy with one byte changed, and
     // the release signed by a key that is not the compiled-in one.

@@ -95,6 +95,13 @@ private:
     bool ok_ = false;
 };
 
+// Whether the tests run under Wine rather than Windows (Wine's ntdll has
+// an export of its own for its version).
+inline bool underWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 // Why a request to the trusted port fails its certificate check (the system
 // does not trust the test authority), or nullopt when it is trusted: the
 // tests that need a trusted connection fail with it.

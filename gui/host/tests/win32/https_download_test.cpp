@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -183,6 +184,10 @@ TEST_F(HttpsWin, ManifestFetchKeepsItsLimits) {
         std::string error;  // else the error, or its start when the system's words follow
         bool prefixOnly = false;
         qz::core::ManifestLimits limits = {};
+        // Wine's WinHTTP does not hold the wait for an answer to the
+        // answer limit (it waits out the session's receive limit and then
+        // reports a bad answer): checked only on Windows itself.
+        bool answerLimitOnWindowsOnly = false;
     } cases[] = {
         {"200", server_->url("/manifest.json"), "{\"version\":\"9.9.9\"}", ""},
         {"10 redirects", server_->url("/hop/10"), "{\"version\":\"9.9.9\"}", ""},
@@ -197,9 +202,9 @@ TEST_F(HttpsWin, ManifestFetchKeepsItsLimits) {
          requestFailed + "the server's certificate", true},
         {"1 MiB and a byte", server_->url("/files/over-limit.json"), "", tooLarge},
         {"no HTTP answer", server_->url("/silent"), "",
-         requestFailed + "no complete answer from the update server within 1500 ms", false, quickAnswer},
+         requestFailed + "no complete answer from the update server within 1500 ms", false, quickAnswer, true},
         {"a body that stops", server_->url("/quiet-body"), "",
-         "manifest read failed: no complete answer from the update server within 1500 ms", false, quickAnswer},
+         "manifest read failed: no complete answer from the update server within 1500 ms", false, quickAnswer, true},
     };
     // Refused before any connection is trusted.
     const auto plain = qz::core::fetchManifest("http://127.0.0.1:1/m.json");
@@ -212,6 +217,10 @@ TEST_F(HttpsWin, ManifestFetchKeepsItsLimits) {
     if (untrusted_) FAIL() << *untrusted_;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.answerLimitOnWindowsOnly && qz::test::underWine()) {
+            std::printf("[   NOTE   ] %s: not checked under Wine (the answer limit needs Windows)\n", c.what);
+            continue;
+        }
         const auto got = qz::core::fetchManifest(c.url, c.limits);
         if (c.error.empty()) {
             ASSERT_TRUE(got.ok()) << got.error();

@@ -302,7 +302,8 @@ TEST_F(InstallerWin, TheUpdaterDownloadsVerifiesAndInstallsTheReleaseWhileThePro
         ASSERT_TRUE(checked.ok() && checked.value()) << (checked.ok() ? "no offer" : checked.error());
         const auto got = updater.downloadAndInstall(version, {});
         ASSERT_FALSE(got.ok());
-        EXPECT_EQ(got.error(), r.error);
+        // The start: the key ids that follow are the throw-away keys'.
+        EXPECT_EQ(got.error().rfind(r.error, 0), 0u) << got.error();
     }
     EXPECT_TRUE(launched.empty());
     EXPECT_EQ(leaves, 0);

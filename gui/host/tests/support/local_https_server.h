@@ -42,8 +42,13 @@ struct LocalServer {
     }
 };
 
-// Adds the server's test authority to the machine's trusted roots for the
-// life of the suite (the Wine prefix is made afresh for every run).
+// Adds the server's test authority to the machine's trusted roots, for the
+// whole test program: main adds it before any test runs and removes it at
+// exit. It has to come first: the system's default certificate chain engine,
+// the one WinHTTP checks servers with, reads the trusted roots when the
+// process first checks a certificate, and an authority added after that stays
+// unknown to the process until it ends (so under Wine; the tests do not rely
+// on Windows noticing the change either).
 class TrustedAuthority {
 public:
     explicit TrustedAuthority(const std::filesystem::path& der) {
@@ -60,7 +65,10 @@ public:
                                                              static_cast<DWORD>(bytes.size()),
                                                              CERT_STORE_ADD_REPLACE_EXISTING, &a.cert) != FALSE;
             added_.push_back(a);
-            if (!ok) return;
+            // Written through to the registry now: an open store keeps what
+            // it was given to itself until it is closed, and the chain engine
+            // reads the roots through stores of its own.
+            if (!ok || !CertControlStore(a.store, 0, CERT_STORE_CTRL_COMMIT, nullptr)) return;
         }
         ok_ = true;
     }
@@ -72,6 +80,12 @@ public:
     }
     bool added() const { return ok_; }
 
+    // The one main added, or null when the local server is not there.
+    static const TrustedAuthority*& forProgram() {
+        static const TrustedAuthority* authority = nullptr;
+        return authority;
+    }
+
 private:
     struct Added {
         HCERTSTORE store = nullptr;
@@ -81,8 +95,16 @@ private:
     bool ok_ = false;
 };
 
+// Whether the tests run under Wine rather than Windows (Wine's ntdll has
+// an export of its own for its version).
+inline bool underWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 // Why a request to the trusted port fails its certificate check (the system
-// does not trust the test authority), or nullopt when it is trusted.
+// does not trust the test authority), or nullopt when it is trusted: the
+// tests that need a trusted connection fail with it.
 inline std::optional<std::string> untrustedReason(const LocalServer& server) {
     const auto got = qz::core::fetchManifest(server.url("/manifest.json"));
     if (got.ok() || got.error().find("certificate") == std::string::npos) return std::nullopt;

@@ -1,12 +1,13 @@
 // The update download and the manifest fetch through WinHTTP, against the
 // local HTTPS server the test command starts (tools/https_test_server.py):
-// its test authority is added to the machine's trusted roots for these
-// tests, so the system's own certificate check passes for it and fails for
-// the server's second, untrusted certificate. The same rules as on Linux:
+// its test authority is trusted for the whole test program (test_main.cpp),
+// so the system's own certificate check passes for it and fails for the
+// server's second, untrusted certificate. The same rules as on Linux:
 // https only (redirects too), size limits, time limits, a file made afresh.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -35,23 +36,17 @@ protected:
     static void SetUpTestSuite() {
         server_ = LocalServer::fromEnvironment();
         if (!server_) return;
-        authority_ = new TrustedAuthority(server_->state / "trusted-ca.der");
         untrusted_ = qz::test::untrustedReason(*server_);
-    }
-    static void TearDownTestSuite() {
-        delete authority_;
-        authority_ = nullptr;
     }
     void SetUp() override {
         if (!server_) GTEST_SKIP() << "the local HTTPS server runs only under scripts/test-windows.sh";
-        ASSERT_TRUE(authority_->added()) << "the test authority could not be added to the trusted roots";
+        const TrustedAuthority* authority = TrustedAuthority::forProgram();
+        ASSERT_TRUE(authority && authority->added()) << "the test authority could not be added to the trusted roots";
     }
     static std::optional<LocalServer> server_;
-    static TrustedAuthority* authority_;
     static std::optional<std::string> untrusted_;
 };
 std::optional<LocalServer> HttpsWin::server_;
-TrustedAuthority* HttpsWin::authority_ = nullptr;
 std::optional<std::string> HttpsWin::untrusted_;
 
 struct Recorded {
@@ -64,9 +59,8 @@ struct Recorded {
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 TEST_F(HttpsWin, DownloadsIntoANewFileWithProgressAndTheDigest) {
-    // What follows needs a connection the system trusts: without it the test
-    // ends here, with the reason.
-    if (untrusted_) GTEST_SKIP() << *untrusted_;
+    // What follows needs a connection the system trusts.
+    if (untrusted_) FAIL() << *untrusted_;
     std::string artifact(600 * 1024, '\0');
     for (size_t i = 0; i < artifact.size(); ++i) artifact[i] = static_cast<char>((i * 7919) % 251);
     qz::test::writeBytes(server_->site / "artifact.bin", artifact);
@@ -154,9 +148,8 @@ TEST_F(HttpsWin, DownloadRefusesWhatTheRulesRefuse) {
         EXPECT_TRUE(rec.events.empty());
     }
 
-    // What follows needs a connection the system trusts: without it the test
-    // ends here, with the reason.
-    if (untrusted_) GTEST_SKIP() << *untrusted_;
+    // What follows needs a connection the system trusts.
+    if (untrusted_) FAIL() << *untrusted_;
     const Case trustedCases[] = {
         {"404", server_->url("/files/nothing.bin"), {}, "update download failed (404)", false},
         {"503", server_->url("/unavailable"), {}, "update download failed (503)", false},
@@ -191,6 +184,10 @@ TEST_F(HttpsWin, ManifestFetchKeepsItsLimits) {
         std::string error;  // else the error, or its start when the system's words follow
         bool prefixOnly = false;
         qz::core::ManifestLimits limits = {};
+        // Wine's WinHTTP does not hold the wait for an answer to the
+        // answer limit (it waits out the session's receive limit and then
+        // reports a bad answer): checked only on Windows itself.
+        bool answerLimitOnWindowsOnly = false;
     } cases[] = {
         {"200", server_->url("/manifest.json"), "{\"version\":\"9.9.9\"}", ""},
         {"10 redirects", server_->url("/hop/10"), "{\"version\":\"9.9.9\"}", ""},
@@ -205,9 +202,9 @@ TEST_F(HttpsWin, ManifestFetchKeepsItsLimits) {
          requestFailed + "the server's certificate", true},
         {"1 MiB and a byte", server_->url("/files/over-limit.json"), "", tooLarge},
         {"no HTTP answer", server_->url("/silent"), "",
-         requestFailed + "no complete answer from the update server within 1500 ms", false, quickAnswer},
+         requestFailed + "no complete answer from the update server within 1500 ms", false, quickAnswer, true},
         {"a body that stops", server_->url("/quiet-body"), "",
-         "manifest read failed: no complete answer from the update server within 1500 ms", false, quickAnswer},
+         "manifest read failed: no complete answer from the update server within 1500 ms", false, quickAnswer, true},
     };
     // Refused before any connection is trusted.
     const auto plain = qz::core::fetchManifest("http://127.0.0.1:1/m.json");
@@ -216,11 +213,14 @@ TEST_F(HttpsWin, ManifestFetchKeepsItsLimits) {
     EXPECT_TRUE(!stranger.ok() && startsWith(stranger.error(), requestFailed + "the server's certificate"))
         << (stranger.ok() ? "fetched" : stranger.error());
 
-    // What follows needs a connection the system trusts: without it the test
-    // ends here, with the reason.
-    if (untrusted_) GTEST_SKIP() << *untrusted_;
+    // What follows needs a connection the system trusts.
+    if (untrusted_) FAIL() << *untrusted_;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.answerLimitOnWindowsOnly && qz::test::underWine()) {
+            std::printf("[   NOTE   ] %s: not checked under Wine (the answer limit needs Windows)\n", c.what);
+            continue;
+        }
         const auto got = qz::core::fetchManifest(c.url, c.limits);
         if (c.error.empty()) {
             ASSERT_TRUE(got.ok()) << got.error();

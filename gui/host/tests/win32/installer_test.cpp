@@ -240,9 +240,9 @@ TEST_F(InstallerWin, TheUpdaterDownloadsVerifiesAndInstallsTheReleaseWhileThePro
     const auto server = qz::test::LocalServer::fromEnvironment();
     if (!server) GTEST_SKIP() << "the local HTTPS server runs only under scripts/test-windows.sh";
     if (!qz::test::ThrowawayKey::available()) GTEST_SKIP() << "minisign is not installed";
-    qz::test::TrustedAuthority authority(server->state / "trusted-ca.der");
-    ASSERT_TRUE(authority.added());
-    if (const auto reason = qz::test::untrustedReason(*server)) GTEST_SKIP() << *reason;
+    const auto* authority = qz::test::TrustedAuthority::forProgram();
+    ASSERT_TRUE(authority && authority->added()) << "the test authority could not be added to the trusted roots";
+    if (const auto reason = qz::test::untrustedReason(*server)) FAIL() << *reason;
 
     // The real installer as the release, a copy with one byte changed, and
     // the release signed by a key that is not the compiled-in one.
@@ -302,7 +302,8 @@ TEST_F(InstallerWin, TheUpdaterDownloadsVerifiesAndInstallsTheReleaseWhileThePro
         ASSERT_TRUE(checked.ok() && checked.value()) << (checked.ok() ? "no offer" : checked.error());
         const auto got = updater.downloadAndInstall(version, {});
         ASSERT_FALSE(got.ok());
-        EXPECT_EQ(got.error(), r.error);
+        // The start: the key ids that follow are the throw-away keys'.
+        EXPECT_EQ(got.error().rfind(r.error, 0), 0u) << got.error();
     }
     EXPECT_TRUE(launched.empty());
     EXPECT_EQ(leaves, 0);

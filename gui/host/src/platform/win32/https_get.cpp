@@ -60,7 +60,8 @@ std::string describe(DWORD code) {
         case ERROR_WINHTTP_SECURE_CERT_CN_INVALID: what = "the server's certificate is for another name"; break;
         case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID: what = "the server's certificate has expired"; break;
         case ERROR_WINHTTP_SECURE_INVALID_CA: what = "the server's certificate is not from a trusted authority"; break;
-        case ERROR_WINHTTP_TIMEOUT: what = "the request timed out"; break;
+        case ERROR_WINHTTP_TIMEOUT:
+        case WSAETIMEDOUT: what = "the request timed out"; break;
         case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: what = "the server's answer is not HTTP"; break;
         case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: what = "the address's scheme is not supported"; break;
         case ERROR_WINHTTP_INVALID_URL: what = "the address is not valid"; break;
@@ -69,6 +70,10 @@ std::string describe(DWORD code) {
     }
     return std::string(what) + " (WinHTTP error " + std::to_string(code) + ")";
 }
+
+// A limit ran out: WinHTTP's own code, or the socket's (Wine hands the
+// socket's WSAETIMEDOUT through when a read outlasts the receive limit).
+bool timedOut(DWORD err) { return err == ERROR_WINHTTP_TIMEOUT || err == WSAETIMEDOUT; }
 
 HttpsOutcome ended(HttpsEnd end, std::string detail = {}) { return {end, std::move(detail), false, false}; }
 
@@ -204,14 +209,14 @@ private:
         if (!WinHttpSendRequest(request.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                                 headers.empty() ? 0 : DWORD(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
             const DWORD err = GetLastError();
-            return ended(err == ERROR_WINHTTP_TIMEOUT ? HttpsEnd::ConnectTimedOut : HttpsEnd::Failed, describe(err));
+            return ended(timedOut(err) ? HttpsEnd::ConnectTimedOut : HttpsEnd::Failed, describe(err));
         }
         // Connected and sent: from here on the answer and quiet limits hold.
         auto [limit, limitEnd] = readLimit();
         setReceiveTimeout(request.get(), limit);
         if (!WinHttpReceiveResponse(request.get(), nullptr)) {
             const DWORD err = GetLastError();
-            return ended(err == ERROR_WINHTTP_TIMEOUT ? limitEnd : HttpsEnd::Failed, describe(err));
+            return ended(timedOut(err) ? limitEnd : HttpsEnd::Failed, describe(err));
         }
         DWORD status = 0;
         DWORD size = sizeof status;
@@ -237,10 +242,16 @@ private:
         for (;;) {
             std::tie(limit, limitEnd) = readLimit();
             setReceiveTimeout(request.get(), limit);
+            // Waits for the next bytes and reads only those: a read of a
+            // whole buffer may wait for all of it (Wine's does), and a slow
+            // trickle would reach the speed watch only at the end.
+            DWORD available = 0;
             DWORD got = 0;
-            if (!WinHttpReadData(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
+            if (!WinHttpQueryDataAvailable(request.get(), &available) ||
+                (available > 0 && !WinHttpReadData(request.get(), buffer.data(),
+                                                   std::min(available, static_cast<DWORD>(buffer.size())), &got))) {
                 const DWORD err = GetLastError();
-                out.end = err == ERROR_WINHTTP_TIMEOUT ? limitEnd : HttpsEnd::Failed;
+                out.end = timedOut(err) ? limitEnd : HttpsEnd::Failed;
                 out.detail = describe(err);
                 return out;
             }

@@ -38,8 +38,10 @@ def issue(ca, server):
         "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
     run("openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=127.0.0.1",
         "-keyout", p(server + ".key"), "-out", p(server + ".csr"))
+    # 127.0.0.1 also as a DNS name: Wine's check of the server's name looks
+    # only at the DNS names of the certificate (Windows at the IP entry).
     with open(p(server + ".ext"), "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+        f.write("subjectAltName=IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
                 "extendedKeyUsage=serverAuth\nkeyUsage=digitalSignature\n")
     run("openssl", "x509", "-req", "-in", p(server + ".csr"), "-CA", p(ca + ".crt"), "-CAkey", p(ca + ".key"),
         "-CAcreateserial", "-days", "2", "-extfile", p(server + ".ext"), "-out", p(server + ".crt"))

@@ -101,19 +101,6 @@ Outcome<NewFile, IoError> NewFile::create(const std::filesystem::path& file) {
     return Outcome<NewFile, IoError>::success(NewFile(reinterpret_cast<std::intptr_t>(h)));
 }
 
-NewFile::NewFile(NewFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
-
-NewFile& NewFile::operator=(NewFile&& other) noexcept {
-    if (this != &other) {
-        drop();
-        handle_ = other.handle_;
-        other.handle_ = kClosed;
-    }
-    return *this;
-}
-
-NewFile::~NewFile() { drop(); }
-
 void NewFile::drop() {
     if (handle_ != kClosed) CloseHandle(asHandle(handle_));
     handle_ = kClosed;

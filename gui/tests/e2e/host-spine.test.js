@@ -23,7 +23,10 @@ after(async () => { await wm?.stop(); });
 const mainWindowOf = async (app) => waitFor(async () => {
   const windows = await windowsOf(app.host.child.pid);
   const main = windows.find((w) => w.title === 'Quorvane Zevovevor');
-  if (!main) throw new Error(`the host's windows: ${JSON.stringify(windows)}`);
+  if (!main) {
+    const all = await windowsOf(null).catch((err) => err.message);
+    throw new Error(`the host's windows: ${JSON.stringify(windows)}; all managed windows: ${JSON.stringify(all)}`);
+  }
   return main;
 }, { what: 'the main window to be mapped' });
 
@@ -187,6 +190,10 @@ describe('a fresh start', () => {
     assert.equal(await windowVisible(app.page), false, 'posting never shows the window');
     app.notifications.click(note.id);
     await waitFor(() => windowVisible(app.page), { what: 'the window after the click' });
+    // Shown means on the screen: the window manager holds it before it is
+    // hidden again (a hide that overtakes the manager's own mapping leaves the
+    // next show to a window the manager no longer knows).
+    await mainWindowOf(app);
     await invokeFromPage(app.page, 'hide_window', {});
     await waitFor(async () => !(await windowVisible(app.page)), { what: 'hide_window' });
   });
@@ -221,6 +228,7 @@ describe('a fresh start', () => {
     const { code } = await second.exited;
     assert.equal(code, 0, second.output());
     await waitFor(() => windowVisible(app.page), { what: 'the first instance to show its window' });
+    await mainWindowOf(app);
     assert.equal(app.tray.watcher.items.length, 1, 'the second launch created no tray icon');
     await invokeFromPage(app.page, 'hide_window', {});
   });

@@ -64,9 +64,9 @@ export async function startWindowManager() {
   };
 }
 
-// X window ids of the host's titled top-level windows (by process id). A
-// window manager that cannot list its windows (gone, or not yet holding the
-// display) is an error, not an empty list.
+// X window ids of the host's titled top-level windows (by process id; null
+// lists every managed window). A window manager that cannot list its windows
+// (gone, or not yet holding the display) is an error, not an empty list.
 export async function windowsOf(pid) {
   const { stdout } = await run('wmctrl', ['-lp']).catch((err) => {
     throw new Error(`wmctrl -lp failed: ${(err.stderr || err.message).trim()}`);
@@ -74,7 +74,7 @@ export async function windowsOf(pid) {
   return stdout.split('\n').filter(Boolean).map((line) => {
     const [id, desktop, ownerPid, ...rest] = line.split(/\s+/);
     return { id, desktop, pid: Number(ownerPid), title: rest.slice(1).join(' ') };
-  }).filter((w) => w.pid === pid);
+  }).filter((w) => pid === null || w.pid === pid);
 }
 
 // Asks the window manager to close the window, as the title bar's button does.

@@ -4,13 +4,29 @@
 'use strict';
 
 if (!globalThis.quorvaneShell) {
-  const pending = new Map();        // call id -> { resolve, reject }
   const listeners = new Map();      // event name -> Map(listener id -> handler)
   const queued = [];                // calls made before the channel is ready
   let host = null;
-  let nextCallId = 1;
 
   const toText = (value) => (typeof value === 'string' ? value : String(value));
+
+  // One call's answer, the host's JSON envelope: {ok, value} or {ok, error}.
+  const settle = (answerJson, resolve, reject) => {
+    let answer;
+    try {
+      answer = JSON.parse(answerJson);
+    } catch (err) {
+      reject('invalid reply from host');
+      return;
+    }
+    if (!answer || typeof answer !== 'object') reject('invalid reply from host');
+    else if (answer.ok === true) resolve(answer.value === undefined ? null : answer.value);
+    else reject(toText(answer.error ?? 'invalid reply from host'));
+  };
+
+  const callHost = (command, argsJson, resolve, reject) => {
+    host.call(command, argsJson, (answerJson) => settle(answerJson, resolve, reject));
+  };
 
   const send = (command, args) => new Promise((resolve, reject) => {
     let argsJson;
@@ -20,29 +36,9 @@ if (!globalThis.quorvaneShell) {
       reject(toText(err && err.message ? err.message : err));
       return;
     }
-    const id = nextCallId++;
-    pending.set(id, { resolve, reject });
-    if (host) host.invoke(id, toText(command), argsJson);
-    else queued.push([id, toText(command), argsJson]);
+    if (host) callHost(toText(command), argsJson, resolve, reject);
+    else queued.push([toText(command), argsJson, resolve, reject]);
   });
-
-  const onReply = (id, ok, resultJson, error) => {
-    const call = pending.get(id);
-    if (!call) return;
-    pending.delete(id);
-    if (!ok) {
-      call.reject(error);
-      return;
-    }
-    let value = null;
-    try {
-      value = resultJson === '' ? null : JSON.parse(resultJson);
-    } catch (err) {
-      call.reject('invalid reply from host');
-      return;
-    }
-    call.resolve(value);
-  };
 
   // Download progress of the updater, delivered to the listener of the
   // download that asked for it (by the id the page chose) and to no one else.
@@ -95,9 +91,8 @@ if (!globalThis.quorvaneShell) {
     }
     new QWebChannel(qt.webChannelTransport, (channel) => {
       host = channel.objects.host;
-      host.reply.connect(onReply);
       host.event.connect(onEvent);
-      for (const call of queued.splice(0)) host.invoke(...call);
+      for (const call of queued.splice(0)) callHost(...call);
     });
   };
   connect();

@@ -1,6 +1,8 @@
 #include "shell/page_channel.h"
 
 #include <QMetaObject>
+#include <QMetaType>
+#include <QPromise>
 
 #include "core/commands/command_table.h"
 
@@ -9,6 +11,8 @@ namespace qz::shell {
 PageChannel::PageChannel(Router router, QObject* parent)
     : QObject(parent), router_(std::move(router)), live_(std::make_shared<Liveness>()) {
     live_->channel = this;
+    // The web channel learns to wait on a call's future through its type.
+    qRegisterMetaType<QFuture<QString>>();
 }
 
 PageChannel::~PageChannel() {
@@ -22,26 +26,24 @@ void PageChannel::post(const std::shared_ptr<Liveness>& live, const std::functio
     if (live->channel != nullptr) send(*live->channel);
 }
 
-void PageChannel::invoke(int id, const QString& command, const QString& argsJson) {
+QFuture<QString> PageChannel::call(const QString& command, const QString& argsJson) {
     const core::Json args = core::argsFromText(argsJson.toStdString());
+    auto promise = std::make_shared<QPromise<QString>>();
+    promise->start();
+    QFuture<QString> answered = promise->future();
 
-    core::Reply answer = [live = live_, id](core::CommandResult result) {
-        // Error texts and results may come from any thread; the signal is
-        // always emitted on the channel's own thread. A call posted to a
-        // channel destroyed before it runs is dropped with the channel.
-        const QString json = result.ok ? QString::fromStdString(result.value.dump(-1, ' ', false,
-                                             core::Json::error_handler_t::replace))
-                                       : QString();
-        const QString error = result.ok ? QString() : QString::fromStdString(result.error);
-        post(live, [id, ok = result.ok, json, error](PageChannel& channel) {
-            // Queued even on the channel's own thread, so that nothing runs
-            // under the lock.
-            QMetaObject::invokeMethod(&channel, [c = &channel, id, ok, json, error] {
-                emit c->reply(id, ok, json, error);
-            }, Qt::QueuedConnection);
-        });
+    // Error texts and results may come from any thread; the promise takes
+    // them from any, and the channel sends the response on its own thread.
+    // An answer that comes after the channel is gone finishes a future no one
+    // waits on any more.
+    core::Reply answer = [promise](core::CommandResult result) {
+        core::Json envelope = result.ok ? core::Json{{"ok", true}, {"value", std::move(result.value)}}
+                                        : core::Json{{"ok", false}, {"error", result.error}};
+        promise->addResult(QString::fromStdString(envelope.dump(-1, ' ', false, core::Json::error_handler_t::replace)));
+        promise->finish();
     };
     router_(command.toStdString(), args, std::move(answer));
+    return answered;
 }
 
 void PageChannel::emitEvent(const std::string& name, const core::Json& payload) {

@@ -1,13 +1,14 @@
 #pragma once
 // The object the page talks to over the web channel. JSON travels as text in
-// both directions: invoke(id, command, argsJson) in, reply(id, ok, resultJson,
-// error) and event(name, payloadJson) out. The injected script turns these
+// both directions: call(command, argsJson) in, its answer as the call's own
+// response, and event(name, payloadJson) out. The injected script turns these
 // into the page's promise-based global API.
 
 #include <functional>
 #include <memory>
 #include <mutex>
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -34,10 +35,14 @@ public:
     EventSender eventSender() const;
 
 public slots:
-    void invoke(int id, const QString& command, const QString& argsJson);
+    // Routes one call. The future finishes, from whichever thread answers,
+    // with the answer as JSON text: {"ok":true,"value":...} or
+    // {"ok":false,"error":"..."}. The web channel sends it to the page as the
+    // call's own response once it has finished, so a call costs the page one
+    // message, not an empty response and a signal after it.
+    QFuture<QString> call(const QString& command, const QString& argsJson);
 
 signals:
-    void reply(int id, bool ok, const QString& resultJson, const QString& error);
     void event(const QString& name, const QString& payloadJson);
 
 private:

@@ -1,14 +1,16 @@
 #pragma once
 // The page's side of the web channel, for the shell's tests: calls go in
-// through PageChannel::invoke exactly as the injected script sends them
-// (id, command, argument text), and replies and events are collected from
-// the channel's signals as the page receives them.
+// through PageChannel::call exactly as the injected script sends them
+// (command, argument text); each answer is taken, as the web channel takes
+// it, once the call's future has finished, on the channel's thread; events
+// are collected from the channel's signal as the page receives them.
 
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -31,20 +33,17 @@ struct PageEvent {
 class PageSide {
 public:
     explicit PageSide(shell::PageChannel& channel) : channel_(channel) {
-        QObject::connect(&channel, &shell::PageChannel::reply, &channel,
-                         [this](int id, bool ok, const QString& json, const QString& error) {
-                             replies_[id] = PageReply{ok, json.toStdString(), error.toStdString()};
-                         });
         QObject::connect(&channel, &shell::PageChannel::event, &channel,
                          [this](const QString& name, const QString& payload) {
                              events_.push_back(PageEvent{name.toStdString(), payload.toStdString()});
                          });
     }
 
-    // Sends one call; answers its id.
+    // Sends one call; answers the id the test knows it by.
     int send(const std::string& command, const std::string& argsJson = "{}") {
         const int id = nextId_++;
-        channel_.invoke(id, QString::fromStdString(command), QString::fromStdString(argsJson));
+        channel_.call(QString::fromStdString(command), QString::fromStdString(argsJson))
+            .then(&channel_, [this, id](const QString& answer) { replies_[id] = fromAnswer(answer.toStdString()); });
         return id;
     }
 
@@ -65,6 +64,13 @@ public:
     const std::vector<PageEvent>& events() const { return events_; }
 
 private:
+    // The channel's answer text, {"ok":true,"value":...} or {"ok":false,"error":"..."}.
+    static PageReply fromAnswer(const std::string& text) {
+        const core::Json answer = core::Json::parse(text);
+        if (answer.at("ok").get<bool>()) return PageReply{true, answer.at("value").dump(), {}};
+        return PageReply{false, {}, answer.at("error").get<std::string>()};
+    }
+
     shell::PageChannel& channel_;
     int nextId_ = 1;
     std::map<int, PageReply> replies_;

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 
 import {
   degradedModuleText,
+  formatEventCount,
   formatStatus,
   relativeTime,
   statusHeadline,
@@ -160,4 +161,32 @@ describe('statusHeadline', () => {
       assert.deepEqual(statusHeadline(status, at), { tone, headline, subline });
     });
   }
+});
+
+describe('the event count reads as the English (United States) number format', () => {
+  // Intl is the reference the page's own formatter must match, here where
+  // loading its locale data costs nothing that lasts.
+  const reference = new Intl.NumberFormat('en-US');
+  const counts = [
+    0, -0, 7, 999, 1000, 12345, 1234567, -1234567, 2 ** 53, 2 ** 53 + 2, 1e20, 1e21, 1.5e23,
+    Number.MAX_VALUE, -Number.MAX_VALUE, Number.MIN_VALUE,
+    // Fractions round on the number's shortest digits, half away from zero.
+    0.5, 2.5, -2.5, 1.0005, 999.9995, 0.9995, 0.0005, -0.0005, 0.00049999, 0.1 + 0.2, 1234.5678, 1e-7,
+  ];
+  test('the same text as Intl for whole numbers, huge ones and fractions', () => {
+    for (const n of counts) assert.equal(formatEventCount(n), reference.format(n), `for ${n}`);
+  });
+  test('the same text as Intl for many numbers across the magnitudes', () => {
+    // A fixed walk, so a failure names a number that can be tried again.
+    let seed = 20261216;
+    const next = () => { seed = (seed * 1103515245 + 12345) % 2 ** 31; return seed / 2 ** 31; };
+    for (let i = 0; i < 20000; i += 1) {
+      const n = (next() - 0.5) * 10 ** (Math.floor(next() * 32) - 8);
+      const value = i % 3 === 0 ? Math.round(n) : i % 3 === 1 ? Math.round(n * 1e4) / 1e4 : n;
+      assert.equal(formatEventCount(value), reference.format(value), `for ${value}`);
+    }
+  });
+  test('anything but a finite number counts as 0', () => {
+    for (const v of [NaN, Infinity, -Infinity, '12', null, undefined, 12n]) assert.equal(formatEventCount(v), '0');
+  });
 });

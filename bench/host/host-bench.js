@@ -41,12 +41,16 @@ const treeCpuSeconds = (pid) => processTree(pid).reduce((sum, p) => sum + p.tick
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (x, d = 1) => x.toFixed(d);
 
-async function coldStarts(binary) {
-  const times = [];
+// Cold starts of the two programs in turn, one of each per round, so that a
+// machine busy with other work weighs on both alike.
+async function coldStarts(binaries) {
+  const times = binaries.map(() => []);
   for (let i = 0; i < startRuns; i += 1) {
-    const run = await start(binary, { debug: true });
-    times.push(run.ready);
-    await run.stop();
+    for (const [at, binary] of binaries.entries()) {
+      const run = await start(binary, { debug: true });
+      times[at].push(run.ready);
+      await run.stop();
+    }
   }
   return times;
 }
@@ -131,9 +135,8 @@ async function main() {
   for (const binary of [hostBinary, baselineBinary]) {
     if (!fs.existsSync(binary)) throw new Error(`missing ${binary}: build with -DQZ_BUILD_BENCH=ON`);
   }
-  console.log(`cold start (${startRuns} runs each, tray registered and page loaded)`);
-  const hostStarts = await coldStarts(hostBinary);
-  const baseStarts = await coldStarts(baselineBinary);
+  console.log(`cold start (${startRuns} runs each, in turn, tray registered and page loaded)`);
+  const [hostStarts, baseStarts] = await coldStarts([hostBinary, baselineBinary]);
   console.log(`  host      median ${fmt(median(hostStarts), 0)} ms  [${hostStarts.map((t) => fmt(t, 0)).join(', ')}]`);
   console.log(`  baseline  median ${fmt(median(baseStarts), 0)} ms  [${baseStarts.map((t) => fmt(t, 0)).join(', ')}]`);
   console.log(`  ratio ${fmt(median(hostStarts) / median(baseStarts), 2)} (goal <= 1.10)`);

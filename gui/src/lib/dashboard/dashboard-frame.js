@@ -33,6 +33,7 @@ export function buildDashboardFrame(rootEl, { onNavigate, onSelectTab }) {
   const statusItem = railItems.find((item) => item.dataset.id === 'status');
   const updatesItem = railItems.find((item) => item.dataset.id === 'updates');
   const railDot = statusItem.querySelector('.rail-dot');
+  let dotTone = null; // the tone the dots show, once set
   const railPip = updatesItem.querySelector('.rail-pip');
   const labelOf = (id) => VIEWS.find((view) => view.id === id).label;
   const rail = el(
@@ -100,8 +101,10 @@ export function buildDashboardFrame(rootEl, { onNavigate, onSelectTab }) {
       if (atTop) body.scrollTop = 0;
     },
 
-    /** Colours the rail dot and the header dot. */
+    /** Colours the rail dot and the header dot (every poll; only a change touches them). */
     setDotTone(tone) {
+      if (tone === dotTone) return;
+      dotTone = tone;
       railDot.className = `rail-dot tone-${tone}`;
       hdDot.className = `hd-dot tone-${tone}`;
       statusItem.setAttribute('aria-label', railItemName(labelOf('status'), { tone }));

@@ -92,6 +92,8 @@ export function formatEventCount(value) {
   const n = typeof value === 'number' && Number.isFinite(value) ? value : 0;
   const sign = n < 0 || Object.is(n, -0) ? '-' : '';
   if (n === 0) return `${sign}0`;
+  // A count is a whole number: its digits as String writes them, grouped.
+  if (Number.isSafeInteger(n)) return `${sign}${String(Math.abs(n)).replace(/\B(?=(\d{3})+$)/g, ',')}`;
   const { digits, point } = decimalDigits(Math.abs(n));
   // The digits as a whole number of thousandths, rounded half up on the
   // decimal digits themselves.

@@ -4,7 +4,7 @@
 // run a healthy, set-up install's data folder, with no debugger attached
 // while they are measured (an attached one makes the page count as visible).
 //   1. cold start until the tray icon is registered and the page has loaded
-//      (goal: at most 1.10 x the baseline),
+//      (goal: at most 1.10 x the baseline; the two programs start in turn),
 //   2. total RSS of the program and its web engine processes after a minute
 //      hidden (goal: at most 1.05 x),
 //   3. CPU of the program and its web engine processes over ten hidden
@@ -19,7 +19,8 @@
 //      and the Settings view against the baseline's page with the same dots
 //      at rest (goals: at most 1.2 x each). The view is chosen through the
 //      debugger, which then detaches; each run also counts the animations
-//      running on its page at that moment.
+//      running on its page at that moment. The two programs run side by
+//      side, each in its own window.
 // Run under a virtual display: bench/host/run.sh. BENCH_MINUTES sets the
 // hidden phase (default 11: one to settle, ten measured).
 import fs from 'node:fs';
@@ -123,8 +124,10 @@ async function shownRun(binary, { route, baselinePage }) {
 
 // One shown pairing: the host's view against the baseline's page, as a ratio.
 async function shownPair(label, route, baselinePage) {
-  const host = await shownRun(hostBinary, { route });
-  const base = await shownRun(baselineBinary, { baselinePage });
+  // Side by side, as in the hidden run, so that other work on the machine
+  // weighs on both alike.
+  const [host, base] = await Promise.all([
+    shownRun(hostBinary, { route }), shownRun(baselineBinary, { baselinePage })]);
   const ratio = base.cpuPercent > 0 ? fmt(host.cpuPercent / base.cpuPercent, 2) : 'n/a';
   console.log(`  ${label}: host ${fmt(host.cpuPercent, 3)} % of one core (${host.animations} animations running), `
     + `baseline ${baselinePage} page ${fmt(base.cpuPercent, 3)} % (${base.animations}), ratio ${ratio} (goal <= 1.20)`);
@@ -153,7 +156,7 @@ async function main() {
   console.log(`  poll cadence after ${hiddenMinutes} min, host: ${describeRounds(host.rounds)}`);
   console.log(`  poll cadence after ${hiddenMinutes} min, baseline: ${describeRounds(base.rounds)}`);
 
-  console.log(`window shown, nothing changing, ${shownMinutes} min each`);
+  console.log(`window shown, nothing changing, ${shownMinutes} min, both programs side by side`);
   const wm = await startWindowManager();
   try {
     await shownPair('Status against the pulse page', 'status', 'pulse');

@@ -46,6 +46,23 @@ TEST(PageChannelTest, AnswersFromAWorkerThreadReachThePageAsTheCallsOwnResponse)
     for (auto& w : workers) w.join();
 }
 
+TEST(PageChannelTest, AnAnswerGivenBeforeTheCallReturnsReachesThePage) {
+    // Calls the router answers at once, on the channel's own thread, finish
+    // their future before the channel hands it over.
+    shell::PageChannel channel([](const std::string& command, const Json&, core::Reply reply) {
+        if (command == "version") reply(CommandResult::success(Json("1.2.3")));
+        else reply(CommandResult::failure("unknown command: " + command));
+    });
+    PageSide page(channel);
+    const auto version = page.call("version");
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->ok);
+    EXPECT_EQ(Json::parse(version->json), "1.2.3");
+    const auto refused = page.call("nope");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->error, "unknown command: nope");
+}
+
 TEST(PageChannelTest, AnAnswerAfterTheChannelIsGoneIsDropped) {
     core::Reply late;
     {

@@ -21,8 +21,10 @@ export function createViewPane(frame, getCtx) {
   function show(route) {
     unmountActive();
     const view = viewFor(route);
-    // Another view opens at its top; the same one mounted afresh keeps its place.
-    const another = active?.route !== view.id;
+    // Another view opens at its top; the same one mounted afresh keeps its
+    // place. The first view of a new pane is at its top already: scrolling it
+    // there would only make the engine lay out a page that may be hidden.
+    const another = active !== null && active.route !== view.id;
     frame.markRoute(route, view.label);
     const handle = view.render(getCtx());
     frame.showNode(handle.node, { atTop: another });

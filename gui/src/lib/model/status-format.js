@@ -69,12 +69,16 @@ export function relativeTime(seconds) {
   return `${digits} ${unit}${n === 1 ? '' : 's'} ago`;
 }
 
-const EVENTS_FORMAT = new Intl.NumberFormat('en-US');
+// Made on first use, not when the page's script loads: the engine's first
+// number format loads its locale data, tens of milliseconds of the page's
+// start, before anything shows a count.
+let eventsFormat = null;
 
 /** The synced event count with comma thousands separators ("12,345"). */
 export function formatEventCount(value) {
   const n = typeof value === 'number' && Number.isFinite(value) ? value : 0;
-  return EVENTS_FORMAT.format(n);
+  eventsFormat ??= new Intl.NumberFormat('en-US');
+  return eventsFormat.format(n);
 }
 
 /**

@@ -5,7 +5,7 @@
 // prints what the page's renderer main thread did from the navigation to
 // the load (renderer-work.js reads the same file for more).
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" node --experimental-websocket \
+//   xvfb-run -a -s "-screen 0 1280x1024x24" node \
 //     bench/host/start-trace.js [--program host|baseline] [--seconds 4] [--out start-trace.json]
 import fs from 'node:fs';
 import path from 'node:path';
@@ -14,6 +14,7 @@ import { startPrivateBus } from '../../gui/tests/e2e/support/private-bus.js';
 import { startTrayWatcher } from '../../gui/tests/e2e/support/sni-watcher.js';
 import { freePort, hostBinary, launchHost, stopSandboxCapture } from '../../gui/tests/e2e/support/host-app.js';
 import { baselineBinary } from './bench-launch.js';
+import { Socket } from './page-load-watch.js';
 import { healthyInstall } from './healthy-install.js';
 
 const args = process.argv.slice(2);
@@ -102,7 +103,7 @@ try {
       await sleep(5);
     }
   }
-  const socket = new WebSocket(version.webSocketDebuggerUrl);
+  const socket = new Socket(version.webSocketDebuggerUrl);
   await new Promise((resolve, reject) => {
     socket.addEventListener('open', resolve);
     socket.addEventListener('error', reject);

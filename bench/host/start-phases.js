@@ -61,6 +61,8 @@ async function oneStart(binary, watch) {
         origin: performance.timeOrigin,
         responseEnd: nav?.responseEnd ?? 0,
         domContentLoaded: nav?.domContentLoadedEventEnd ?? 0,
+        interactive: nav?.domInteractive ?? 0,
+        contentLoadedStart: nav?.domContentLoadedEventStart ?? 0,
         loadEnd: nav?.loadEventEnd ?? 0,
       };
     });
@@ -73,6 +75,11 @@ async function oneStart(binary, watch) {
       domContentLoaded: at(timing.domContentLoaded), load: at(timing.loadEnd),
       scripts: at(timing.domContentLoaded) - at(timing.responseEnd),
       ready: Math.round(run.ready),
+      // `deferred`: from the document parsed to DOMContentLoaded's start,
+      // the page's module script run (and its compile, when the script
+      // arrived after the document); all in the renderer's own clock, so
+      // the renderer's start-up lag before it reads the document is not in it.
+      deferred: Math.round(timing.contentLoadedStart - timing.interactive),
     };
   } finally {
     await run.stop();
@@ -118,7 +125,8 @@ for (const p of Object.keys(rows)) {
 for (const { label, program } of labelled.filter((l) => l.program !== 'baseline')) {
   const base = medians[label.endsWith(ATTACHED) ? `baseline${ATTACHED}` : 'baseline'];
   if (!base) continue;
-  const ratios = Object.keys(medians[label]).map((k) => `${k} ${(medians[label][k] / base[k]).toFixed(2)}`);
+  const ratios = Object.keys(medians[label]).filter((k) => base[k] > 0)
+    .map((k) => `${k} ${(medians[label][k] / base[k]).toFixed(2)}`);
   console.log(`${label} / ${program === label ? 'baseline' : `baseline${ATTACHED}`}, medians: ${ratios.join(', ')}`);
 }
 for (const p of programs) {

@@ -2,7 +2,7 @@
 // with a debugging port, and as soon as the port answers, a browser-level
 // trace begins (no page is attached, so the page loads as it does for a
 // member). Writes the trace (JSON, for chrome://tracing-style viewers) and
-// prints what the page's renderer main thread did from the navigation to
+// prints what the page's renderer main thread did from the document to
 // the load (renderer-work.js reads the same file for more).
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" node \
@@ -134,7 +134,7 @@ try {
   await complete;
   socket.close();
   fs.writeFileSync(out, JSON.stringify(events));
-  console.log(`${program}: tray after ${await trayWait} ms, trace from ${startedAt} ms after launch, `
+  console.log(`${program}: tray after ${await trayWait} ms, trace start acknowledged ${startedAt} ms after launch, `
     + `${events.length} events in ${out}`);
   printPageStart(events);
 } finally {

@@ -10,8 +10,11 @@
 #
 # The bundle stays an ES module (the document loads it with
 # type="module", as it did the entry), aimed at the engine of Qt 6.4
-# (Chromium 102), with no source map and no minification: a stack trace
-# from the shipped page names the same functions as the sources.
+# (Chromium 102), with no source map. Its whitespace, comments and syntax
+# are minified, its names are not: a stack trace from the shipped page names
+# the same functions as the sources. It is plain ASCII (other characters
+# written as escapes), so the engine decodes and scans it as one-byte text.
+# Both shorten the script's compile, which every start waits for.
 foreach(var ESBUILD PAGE_DIR OUT_DIR)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "page_bundle.cmake: ${var} is not set")
@@ -27,7 +30,7 @@ file(MAKE_DIRECTORY "${OUT_DIR}")
 # inside the page (lib/...), the same on every machine.
 execute_process(
   COMMAND "${ESBUILD}" "${QZ_PAGE_ENTRY}"
-    --bundle --format=esm --target=chrome102 --charset=utf8
+    --bundle --format=esm --target=chrome102 --minify-whitespace --minify-syntax
     --log-level=warning "--outfile=${OUT_DIR}/${QZ_PAGE_ENTRY}"
   WORKING_DIRECTORY "${PAGE_DIR}"
   RESULT_VARIABLE status

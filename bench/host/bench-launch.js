@@ -12,6 +12,7 @@ import {
   buildDir, freePort, hostBinary, launchHost, stopSandboxCapture, waitFor,
 } from '../../gui/tests/e2e/support/host-app.js';
 import { healthyInstall } from './healthy-install.js';
+import { pageLoadTiming } from './page-load-watch.js';
 
 export const baselineBinary = path.join(buildDir, 'bench', 'qz-bench-baseline');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -34,8 +35,17 @@ async function pageOf(browser) {
  * `beforeDetach(page)`, with `debug`, runs once the page has loaded and the
  * window is shown; its answer comes back as `inspected` and the debugger is
  * then detached, so nothing is attached while the program is measured.
+ * With `debug`, `ready` ends at the page's load event as its navigation
+ * timing gives it. `watch` says how the load is awaited: 'bare' (the
+ * default) with one bare session that weighs next to nothing on the load, the full
+ * debugger connecting only afterwards; 'debugger' with the full debugger
+ * attached while the page loads, as before, `ready` then ending when it saw
+ * the load (only to show what that attachment costs a loading page).
  */
-export async function startProgram(binary, { debug = false, show = false, page: pageEnv, beforeDetach } = {}) {
+export async function startProgram(binary, {
+  debug = false, show = false, page: pageEnv, beforeDetach, watch = 'bare',
+} = {}) {
+  if (!['bare', 'debugger'].includes(watch)) throw new Error(`watch: bare or debugger, not ${watch}`);
   const bus = await startPrivateBus();
   const tray = await startTrayWatcher(bus.connect());
   const sandbox = healthyInstall('qz-bench-');
@@ -62,15 +72,25 @@ export async function startProgram(binary, { debug = false, show = false, page: 
   try {
     const trayWait = tray.waitForItem(60000).then(() => Date.now() - launchedAt);
     let page = null;
+    let loadedAt = 0;
     if (debug) {
       await waitFor(async () => (await fetch(`http://127.0.0.1:${port}/json/version`)).ok,
         { intervalMs: 10, timeoutMs: 60000, what: 'debugging port' });
-      browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true });
-      page = await pageOf(browser);
-      await page.waitForFunction(() => document.readyState === 'complete', null, { polling: 10 });
+      if (watch === 'bare') {
+        // The load is watched without weighing on it (page-load-watch.js);
+        // the full debugger connects once it is over.
+        loadedAt = (await pageLoadTiming(port)).loadedAt;
+        browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true });
+        page = await pageOf(browser);
+      } else {
+        browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true });
+        page = await pageOf(browser);
+        await page.waitForFunction(() => document.readyState === 'complete', null, { polling: 10 });
+        loadedAt = Date.now();
+      }
     }
     const trayAt = await trayWait;
-    const ready = Math.max(trayAt, debug ? Date.now() - launchedAt : 0);
+    const ready = Math.max(trayAt, debug ? loadedAt - launchedAt : 0);
     if (show && isHost) {
       // A second launch hands over to the first, which shows its window.
       await sleep(3000);

@@ -10,10 +10,14 @@
 // requests, which counts what one load asks of the page's scheme (document,
 // scripts, style sheets). `--modules-binary` adds a third program to each
 // round, a host built with -DQZ_PAGE_BUNDLE=OFF (its page as separate
-// modules), to compare the two pages in one run. Run under a virtual display
+// modules), to compare the two pages in one run; `--compare NAME=PATH` adds
+// any other host build the same way (e.g. the build before a change). The
+// load is watched without attaching a debugger to the page while it loads
+// (page-load-watch.js). Run under a virtual display
 // (and through the end-to-end lock, as it runs the simulated daemon):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/host/start-phases.js \
-//     [--program host|baseline|both] [--runs 5] [--modules-binary PATH]
+//     [--program host|baseline|both] [--runs 5] [--modules-binary PATH] [--compare NAME=PATH]
+//     [--watch bare|debugger|both]
 import { hostBinary } from '../../gui/tests/e2e/support/host-app.js';
 import { baselineBinary, startProgram } from './bench-launch.js';
 
@@ -29,9 +33,27 @@ const BINARIES = { host: hostBinary, baseline: baselineBinary, 'host-modules': m
 const programs = chosen === 'both' ? ['host', 'baseline'] : [chosen];
 if (!programs.every((p) => p in BINARIES)) throw new Error(`--program: host, baseline or both, not ${chosen}`);
 if (modulesBinary) programs.splice(1, 0, 'host-modules');
+const compared = option('--compare', null);
+if (compared) {
+  const [name, file] = [compared.slice(0, compared.indexOf('=')), compared.slice(compared.indexOf('=') + 1)];
+  if (!name || !file || name in BINARIES) throw new Error(`--compare: NAME=PATH with a new name, not ${compared}`);
+  BINARIES[name] = file;
+  programs.splice(1, 0, name);
+}
 
-async function oneStart(binary) {
-  const run = await startProgram(binary, { debug: true });
+// `--watch debugger` awaits each load with the full debugger attached while
+// the page loads, as the benchmark once did; `--watch both` runs each
+// program both ways in every round, to show what that attachment costs.
+const watchChoice = option('--watch', 'bare');
+if (!['bare', 'debugger', 'both'].includes(watchChoice)) throw new Error(`--watch: bare, debugger or both, not ${watchChoice}`);
+const watches = watchChoice === 'both' ? ['bare', 'debugger'] : [watchChoice];
+const ATTACHED = ' (debugger attached)';
+const labelled = watches.flatMap((w) => programs.map((p) => ({
+  label: w === 'debugger' && watchChoice === 'both' ? `${p}${ATTACHED}` : p, program: p, watch: w,
+})));
+
+async function oneStart(binary, watch) {
+  const run = await startProgram(binary, { debug: true, watch });
   try {
     const timing = await run.page.evaluate(() => {
       const nav = performance.getEntriesByType('navigation')[0];
@@ -39,6 +61,8 @@ async function oneStart(binary) {
         origin: performance.timeOrigin,
         responseEnd: nav?.responseEnd ?? 0,
         domContentLoaded: nav?.domContentLoadedEventEnd ?? 0,
+        interactive: nav?.domInteractive ?? 0,
+        contentLoadedStart: nav?.domContentLoadedEventStart ?? 0,
         loadEnd: nav?.loadEventEnd ?? 0,
       };
     });
@@ -50,6 +74,12 @@ async function oneStart(binary) {
       tray: run.trayAt, navigation: at(0), document: at(timing.responseEnd),
       domContentLoaded: at(timing.domContentLoaded), load: at(timing.loadEnd),
       scripts: at(timing.domContentLoaded) - at(timing.responseEnd),
+      ready: Math.round(run.ready),
+      // `deferred`: from the document parsed to DOMContentLoaded's start,
+      // the page's module script run (and its compile, when the script
+      // arrived after the document); all in the renderer's own clock, so
+      // the renderer's start-up lag before it reads the document is not in it.
+      deferred: Math.round(timing.contentLoadedStart - timing.interactive),
     };
   } finally {
     await run.stop();
@@ -81,22 +111,23 @@ function median(values) {
   return sorted.length % 2 ? sorted[mid] : Math.round((sorted[mid - 1] + sorted[mid]) / 2);
 }
 
-const rows = Object.fromEntries(programs.map((p) => [p, []]));
+const rows = Object.fromEntries(labelled.map(({ label }) => [label, []]));
 for (let i = 0; i < runs; i += 1) {
-  for (const p of programs) rows[p].push(await oneStart(BINARIES[p]));
+  for (const { label, program, watch } of labelled) rows[label].push(await oneStart(BINARIES[program], watch));
 }
 const medians = {};
-for (const p of programs) {
+for (const p of Object.keys(rows)) {
   console.log(`${p}: ms after launch (${runs} starts)`);
   console.table(rows[p]);
   medians[p] = Object.fromEntries(Object.keys(rows[p][0]).map((k) => [k, median(rows[p].map((r) => r[k]))]));
   console.log(`${p}: medians ${Object.entries(medians[p]).map(([k, v]) => `${k} ${v}`).join(', ')}`);
 }
-if (medians.baseline) {
-  for (const p of programs.filter((q) => q !== 'baseline')) {
-    const ratios = Object.keys(medians[p]).map((k) => `${k} ${(medians[p][k] / medians.baseline[k]).toFixed(2)}`);
-    console.log(`${p} / baseline, medians: ${ratios.join(', ')}`);
-  }
+for (const { label, program } of labelled.filter((l) => l.program !== 'baseline')) {
+  const base = medians[label.endsWith(ATTACHED) ? `baseline${ATTACHED}` : 'baseline'];
+  if (!base) continue;
+  const ratios = Object.keys(medians[label]).filter((k) => base[k] > 0)
+    .map((k) => `${k} ${(medians[label][k] / base[k]).toFixed(2)}`);
+  console.log(`${label} / ${program === label ? 'baseline' : `baseline${ATTACHED}`}, medians: ${ratios.join(', ')}`);
 }
 for (const p of programs) {
   console.log(`${p}: requests of one page load, by scheme: ${JSON.stringify(await requestsOfOneLoad(BINARIES[p]))}`);

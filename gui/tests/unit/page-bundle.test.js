@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import vm from 'node:vm';
 
 import { configContentSecurityPolicy } from '../support/host-build.js';
 import { bundlePage } from '../support/page-bundle.js';
@@ -54,11 +55,20 @@ test('the shipped page is one self-contained script under the policy, with every
   const css = fs.readdirSync(out).filter((f) => f.endsWith('.css'))
     .map((f) => fs.readFileSync(path.join(out, f), 'utf8')).join('\n');
 
-  // Every module is inside: nothing is left to fetch at run time.
-  // (Checked with ok(), not match(): a failure would print the whole bundle.)
-  assert.ok(!/^\s*(?:import|export)\b[^(]/m.test(script), 'a static import or export is left in the bundle');
+  // Every module is inside: nothing is left to fetch at run time. The
+  // bundle is minified (a statement may sit anywhere on a line), so a static
+  // import or export is found by compiling it as a classic script, which
+  // refuses both. (Checked with ok(), not match(): a failure would print the
+  // whole bundle.)
+  assert.doesNotThrow(() => new vm.Script(script), 'a static import or export is left in the bundle');
   assert.ok(!/\bimport\s*\(/.test(script), 'a dynamic import is left in the bundle');
-  assert.ok(script.includes('// lib/wizard/wizard-screen.js'), 'the wizard, loaded on demand, is in the bundle');
+  assert.ok(script.includes('"lib/wizard/wizard-screen.js"()'), 'the wizard, loaded on demand, is in the bundle');
+  // Minified without renaming: the functions keep their names for stack
+  // traces; and plain ASCII, so the engine reads it as one-byte text.
+  for (const name of ['function boot(', 'function mountDashboard(', 'function formatEventCount(']) {
+    assert.ok(script.includes(name), `${name} is not in the bundle under its own name`);
+  }
+  assert.ok(!/[^\x00-\x7f]/.test(script), 'a character outside ASCII in the bundle');
   // The policy allows no eval and no inline script: the bundle needs neither.
   const policy = configContentSecurityPolicy();
   assert.doesNotMatch(policy, /unsafe-eval/);

@@ -85,8 +85,9 @@ function decimalDigits(magnitude) {
  * Intl.NumberFormat('en-US') for every finite number (the sign, the number's
  * shortest decimal digits rounded half away from zero to at most three
  * fraction digits, trailing zeros dropped). Written out rather than through
- * Intl, whose first use makes the page's renderer load the locale data, about
- * 5 MiB resident for the rest of the page's life, for one number.
+ * Intl, whose first use makes the page's renderer load the locale data: tens
+ * of milliseconds of the page's start when made as the script loads, and
+ * about 5 MiB resident for the rest of the page's life, for one number.
  */
 export function formatEventCount(value) {
   const n = typeof value === 'number' && Number.isFinite(value) ? value : 0;

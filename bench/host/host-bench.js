@@ -33,7 +33,7 @@ import { clockTicks, processTree, threadTimes } from './proc-cpu.js';
 
 const hiddenMinutes = Number(process.env.BENCH_MINUTES || 11);
 const shownMinutes = Number(process.env.BENCH_SHOWN_MINUTES || 2);
-const startRuns = Number(process.env.BENCH_START_RUNS || 5);
+const startRuns = Number(process.env.BENCH_START_RUNS || 9);
 const pageSize = 4096;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

@@ -14,7 +14,7 @@ import { startPrivateBus } from '../../gui/tests/e2e/support/private-bus.js';
 import { startTrayWatcher } from '../../gui/tests/e2e/support/sni-watcher.js';
 import { freePort, hostBinary, launchHost, stopSandboxCapture } from '../../gui/tests/e2e/support/host-app.js';
 import { baselineBinary } from './bench-launch.js';
-import { Socket } from './page-load-watch.js';
+import { recordTrace } from './trace-session.js';
 import { healthyInstall } from './healthy-install.js';
 
 const args = process.argv.slice(2);
@@ -103,36 +103,13 @@ try {
       await sleep(5);
     }
   }
-  const socket = new Socket(version.webSocketDebuggerUrl);
-  await new Promise((resolve, reject) => {
-    socket.addEventListener('open', resolve);
-    socket.addEventListener('error', reject);
+  const { events, startedAt: startedWallClock } = await recordTrace(version.webSocketDebuggerUrl, {
+    seconds,
+    categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'loading', 'navigation',
+      'blink', 'v8', 'v8.execute', 'disabled-by-default-v8.compile', 'disabled-by-default-v8.cpu_profiler',
+      'toplevel', 'renderer.scheduler', 'ipc', 'mojom', 'browser', 'benchmark'],
   });
-  const events = [];
-  let finished;
-  const complete = new Promise((resolve) => { finished = resolve; });
-  let startedAt = 0;
-  socket.addEventListener('message', (message) => {
-    const msg = JSON.parse(message.data);
-    if (msg.error) console.error(`the engine refused: ${JSON.stringify(msg.error)}`);
-    if (msg.id === 1) startedAt = Date.now() - launchedAt;
-    if (msg.method === 'Tracing.dataCollected') events.push(...msg.params.value);
-    if (msg.method === 'Tracing.tracingComplete') finished();
-  });
-  let id = 0;
-  const send = (method, params = {}) => socket.send(JSON.stringify({ id: ++id, method, params }));
-  send('Tracing.start', {
-    transferMode: 'ReportEvents',
-    traceConfig: {
-      includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'loading', 'navigation',
-        'blink', 'v8', 'v8.execute', 'disabled-by-default-v8.compile', 'disabled-by-default-v8.cpu_profiler',
-        'toplevel', 'renderer.scheduler', 'ipc', 'mojom', 'browser', 'benchmark'],
-    },
-  });
-  await sleep(seconds * 1000);
-  send('Tracing.end');
-  await complete;
-  socket.close();
+  const startedAt = startedWallClock - launchedAt;
   fs.writeFileSync(out, JSON.stringify(events));
   console.log(`${program}: tray after ${await trayWait} ms, trace start acknowledged ${startedAt} ms after launch, `
     + `${events.length} events in ${out}`);

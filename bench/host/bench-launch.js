@@ -76,15 +76,12 @@ export async function startProgram(binary, {
     if (debug) {
       await waitFor(async () => (await fetch(`http://127.0.0.1:${port}/json/version`)).ok,
         { intervalMs: 10, timeoutMs: 60000, what: 'debugging port' });
-      if (watch === 'bare') {
-        // The load is watched without weighing on it (page-load-watch.js);
-        // the full debugger connects once it is over.
-        loadedAt = (await pageLoadTiming(port)).loadedAt;
-        browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true });
-        page = await pageOf(browser);
-      } else {
-        browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true });
-        page = await pageOf(browser);
+      // Bare: the load is watched without weighing on it
+      // (page-load-watch.js), and the full debugger connects once it is over.
+      if (watch === 'bare') loadedAt = (await pageLoadTiming(port)).loadedAt;
+      browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true });
+      page = await pageOf(browser);
+      if (watch === 'debugger') {
         await page.waitForFunction(() => document.readyState === 'complete', null, { polling: 10 });
         loadedAt = Date.now();
       }

@@ -34,12 +34,18 @@ const LOADED = `new Promise((resolve) => {
   else addEventListener('load', () => setTimeout(answer), { once: true });
 })`;
 
-function openSession(url) {
+/**
+ * One debugging session over `url`: `send` answers a command's result (or
+ * rejects with the engine's error); `onEvent(method, params)` hears the
+ * engine's events.
+ */
+export function openSession(url, { onEvent = () => {} } = {}) {
   const socket = new Socket(url);
   const waiting = new Map();
   let nextId = 0;
   socket.addEventListener('message', (message) => {
     const msg = JSON.parse(message.data);
+    if (msg.method) onEvent(msg.method, msg.params);
     const call = waiting.get(msg.id);
     if (!call) return;
     waiting.delete(msg.id);

@@ -6,7 +6,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  buildDir, connectPage, invokeFromPage, launchHost, makeSandbox, startApp, waitFor, windowVisible, writeDataFile,
+  buildDir, connectPage, hideWindow, invokeFromPage, launchHost, makeSandbox, startApp, waitFor, windowVisible,
+  writeDataFile,
 } from './support/host-app.js';
 import { projectVersion } from '../support/host-build.js';
 import { closeWindow, minimiseWindow, startWindowManager, windowsOf } from './support/window-manager.js';
@@ -194,8 +195,7 @@ describe('a fresh start', () => {
     // hidden again (a hide that overtakes the manager's own mapping leaves the
     // next show to a window the manager no longer knows).
     await mainWindowOf(app);
-    await invokeFromPage(app.page, 'hide_window', {});
-    await waitFor(async () => !(await windowVisible(app.page)), { what: 'hide_window' });
+    await hideWindow(app.page);
   });
 
   test('tray activation shows the window; close and minimise only hide it', async () => {
@@ -217,8 +217,7 @@ describe('a fresh start', () => {
       assert.equal(await app.page.evaluate(() => globalThis.quorvaneShell.window.isMinimized()), false);
     } finally {
       // The checks after this one start from a hidden window, whatever happened here.
-      await invokeFromPage(app.page, 'hide_window', {});
-      await waitFor(async () => !(await windowVisible(app.page)), { what: 'hide_window' });
+      await hideWindow(app.page);
     }
   });
 

@@ -10,8 +10,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  connectPage, freePort, invokeFromPage, launchHost, makeSandbox, stopSandboxCapture, waitFor, windowVisible,
-  writeDataFile,
+  connectPage, freePort, hideWindow, invokeFromPage, launchHost, makeSandbox, stopSandboxCapture, waitFor,
+  windowVisible, writeDataFile,
 } from './support/host-app.js';
 import { startPrivateBus } from './support/private-bus.js';
 import { trayItem } from './support/sni-watcher.js';
@@ -38,6 +38,17 @@ async function iconInPanel(what = 'the icon in the panel') {
 // The area just below the icon, where its menu drops down.
 const menuArea = (icon) => ({ x: Math.max(0, icon.x - 20), y: PANEL_HEIGHT + 2, width: 220, height: 80 });
 const lightPixels = async (area) => findPixels(await screenRegion(area), isLight).count;
+
+// Right-clicks the icon and waits for its menu below it; answers the menu's
+// area and how light it was before, to see the menu close again.
+async function openIconMenu() {
+  const icon = await iconInPanel();
+  const area = menuArea(icon);
+  const before = await lightPixels(area);
+  await clickAt(icon.x, icon.y, 3);
+  await waitFor(async () => (await lightPixels(area)) > before + 2000, { what: 'the menu below the icon' });
+  return { area, before };
+}
 
 // Every step is bounded: a panel or item that stops answering fails the
 // step instead of holding the display.
@@ -98,16 +109,11 @@ describe('the tray in a real desktop panel', { skip: missing ?? false }, () => {
     const icon = await iconInPanel();
     await clickAt(icon.x, icon.y, 1);
     await waitFor(() => windowVisible(app.page), { what: 'the window after a click on the panel\'s icon' });
-    await invokeFromPage(app.page, 'hide_window', {});
-    await waitFor(async () => !(await windowVisible(app.page)), { what: 'hide_window' });
+    await hideWindow(app.page);
   });
 
   test('a right click opens the icon\'s menu, and its Open shows the window', STEP, async () => {
-    const icon = await iconInPanel();
-    const area = menuArea(icon);
-    const before = await lightPixels(area);
-    await clickAt(icon.x, icon.y, 3);
-    await waitFor(async () => (await lightPixels(area)) > before + 2000, { what: 'the menu below the icon' });
+    const { area, before } = await openIconMenu();
     await screenshotDisplay(path.join(shotsFolder, 'panel-menu.png'));
     assert.equal(await windowVisible(app.page), false, 'opening the menu shows nothing');
 
@@ -115,8 +121,7 @@ describe('the tray in a real desktop panel', { skip: missing ?? false }, () => {
     await pressKeys('Down', 'Return');
     await waitFor(() => windowVisible(app.page), { what: 'the window after the menu\'s Open' });
     await waitFor(async () => (await lightPixels(area)) <= before + 200, { what: 'the menu to close' });
-    await invokeFromPage(app.page, 'hide_window', {});
-    await waitFor(async () => !(await windowVisible(app.page)), { what: 'hide_window' });
+    await hideWindow(app.page);
   });
 
   test('the attention picture shows in the panel and goes again', STEP, async () => {
@@ -138,11 +143,7 @@ describe('the tray in a real desktop panel', { skip: missing ?? false }, () => {
   });
 
   test('Quit in the icon\'s menu ends the program with code 0 and the icon leaves the panel', STEP, async () => {
-    const icon = await iconInPanel();
-    const area = menuArea(icon);
-    const before = await lightPixels(area);
-    await clickAt(icon.x, icon.y, 3);
-    await waitFor(async () => (await lightPixels(area)) > before + 2000, { what: 'the menu below the icon' });
+    await openIconMenu();
     // The second item is Quit.
     await pressKeys('Down', 'Down', 'Return');
     const { code } = await host.exited;

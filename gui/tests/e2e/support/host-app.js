@@ -205,3 +205,10 @@ export function invokeFromPage(page, command, args) {
 export async function windowVisible(page) {
   return page.evaluate(() => globalThis.quorvaneShell.window.isVisible());
 }
+
+// Hides the window through the page's command and waits until the page
+// reports it hidden.
+export async function hideWindow(page) {
+  await invokeFromPage(page, 'hide_window', {});
+  await waitFor(async () => !(await windowVisible(page)), { what: 'hide_window' });
+}

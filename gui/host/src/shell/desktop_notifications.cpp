@@ -18,10 +18,17 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 }  // namespace
 
 DesktopNotifications::DesktopNotifications(QString appName, std::function<void()> onClicked, QObject* parent)
-    : QObject(parent), appName_(std::move(appName)), onClicked_(std::move(onClicked)) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                SLOT(onActionInvoked(uint, QString)));
+    : QObject(parent), appName_(std::move(appName)), onClicked_(std::move(onClicked)) {}
+
+void DesktopNotifications::listenForClicks() {
+    // On the first notification, not at start: connecting to a named
+    // service's signal asks the bus for the name's owner and waits for the
+    // answer, a round trip every start paid before its tray icon. A click
+    // can only follow a notification, so none is missed.
+    if (listening_) return;
+    listening_ = true;
+    QDBusConnection::sessionBus().connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                                          SLOT(onActionInvoked(uint, QString)));
 }
 
 bool DesktopNotifications::permissionGranted() const {
@@ -33,6 +40,7 @@ bool DesktopNotifications::permissionGranted() const {
 }
 
 void DesktopNotifications::notify(const QString& title, const QString& body, Sent done) {
+    listenForClicks();
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // The "default" action is what a click on the notification's body invokes.
     const QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};

@@ -37,10 +37,12 @@ private slots:
 
 private:
     void remember(uint id);
+    void listenForClicks();
 
     QString appName_;
     std::function<void()> onClicked_;
     std::set<uint> ours_;
+    bool listening_ = false;
 };
 
 }  // namespace qz::shell

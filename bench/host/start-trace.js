@@ -46,13 +46,15 @@ function printPageStart(events) {
   const documentEnd = [...onMain].reverse().find((e) => e.name === 'ResourceFinish' && e.ts < compile.ts)?.ts
     ?? compile.ts;
   const loaded = onMain.find((e) => e.name === 'LoadFinished' && e.ts > compile.ts)?.ts ?? Infinity;
+  // The text shaping inside the layout: each face the first layout needs is
+  // matched through the browser and opened there (the `fonts` category).
   const steps = ['v8.compileModule', 'v8.evaluateModule', 'UpdateLayoutTree', 'Layout', 'ParseAuthorStyleSheet',
-    'FunctionCall'];
+    'FunctionCall', 'NGInlineNode::ShapeText', 'FontServiceThread::MatchFamilyName', 'FontLoader::openStream'];
   const ms = (us) => (us / 1000).toFixed(1);
   console.log(`page start, renderer main thread (ms after the document; load after ${ms(loaded - documentEnd)})`);
   for (const e of onMain) {
     if (e.ph !== 'X' || !steps.includes(e.name) || e.ts < documentEnd - 50000 || e.ts > loaded) continue;
-    const what = e.args?.data?.url || e.args?.data?.functionName || '';
+    const what = e.args?.data?.url || e.args?.data?.functionName || e.args?.family_name || e.args?.name || '';
     console.log(`  ${ms(e.ts - documentEnd).padStart(7)}  ${ms(e.dur).padStart(6)}  ${e.name} ${what}`);
   }
   const evaluate = onMain.find((e) => e.name === 'v8.evaluateModule');
@@ -107,7 +109,7 @@ try {
     seconds,
     categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'loading', 'navigation',
       'blink', 'v8', 'v8.execute', 'disabled-by-default-v8.compile', 'disabled-by-default-v8.cpu_profiler',
-      'toplevel', 'renderer.scheduler', 'ipc', 'mojom', 'browser', 'benchmark'],
+      'toplevel', 'renderer.scheduler', 'ipc', 'mojom', 'browser', 'benchmark', 'fonts'],
   });
   const startedAt = startedWallClock - launchedAt;
   fs.writeFileSync(out, JSON.stringify(events));

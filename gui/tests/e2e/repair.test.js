@@ -110,6 +110,9 @@ describe('the first Classic Era link', () => {
         const status = readJson(path.join(sandbox.dataFolder, 'status.json'));
         return status.profiles?.classic_era?.connected === true;
       }, { what: 'Classic Era reported connected' });
+      // The tabs come with the dashboard's first poll after it is drawn
+      // again; which one is chosen once they are there is the check.
+      await until(page, () => document.querySelector('.hd-tab.on') !== null, null, 'the game tabs');
       assert.equal(await page.evaluate(() => document.querySelector('.hd-tab.on')?.dataset.profile), 'classic_era',
         'back on the Classic Era tab after its link');
     } finally {

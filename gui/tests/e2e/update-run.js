@@ -140,7 +140,11 @@ export async function pageOfNextProcess(debugPort) {
 
 export const pendingRecord = (page) => page.evaluate((key) => localStorage.getItem(key), PENDING_UPDATE_KEY);
 
-/** How the app's first process ended, or "still running" after `ms`. */
+/**
+ * How the app's first process ended, or "still running" after `ms`. A
+ * process killed by a signal has its own output printed to the test log,
+ * the only trace of why it died.
+ */
 export async function exitOf(app, ms = 120000) {
   let timer;
   const ended = await Promise.race([
@@ -148,5 +152,6 @@ export async function exitOf(app, ms = 120000) {
     new Promise((resolve) => { timer = setTimeout(() => resolve('still running'), ms); }),
   ]);
   clearTimeout(timer);
+  if (ended?.signal) console.error(`the host ended by ${ended.signal}; its output:\n${app.host.output().slice(-8000)}`);
   return ended;
 }

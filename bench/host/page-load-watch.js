@@ -14,7 +14,7 @@ import { waitFor } from '../../gui/tests/e2e/support/host-app.js';
 
 // Node's own WebSocket where it has one (22, or 20 with
 // --experimental-websocket), else the one Playwright carries.
-export const Socket = globalThis.WebSocket ?? createRequire(import.meta.url)('playwright-core/lib/utilsBundle').ws;
+const Socket = globalThis.WebSocket ?? createRequire(import.meta.url)('playwright-core/lib/utilsBundle').ws;
 
 // Answers once the page's own document (not the blank one before the
 // navigation) has run its load event: its navigation timing, in ms after

@@ -1,12 +1,11 @@
 // The HTTPS GET through libcurl: a fresh easy handle per call, the
 // certificate and host checks pinned on, redirects followed within https.
+// libcurl is opened by the first request (curl_library.h).
 #include "platform/https_get.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 
+#include "platform/posix/curl_library.h"
 #include "platform/posix/final_response.h"
 
 namespace qz::platform {
@@ -15,10 +14,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct EasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+    const CurlLibrary* curl;
+    void operator()(CURL* h) const { curl->easyCleanup(h); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    const CurlLibrary* curl;
+    void operator()(curl_slist* l) const { curl->slistFreeAll(l); }
 };
 
 struct Transfer {
@@ -79,8 +80,8 @@ int onTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
-std::string describe(CURLcode code, const char* errorBuffer) {
-    return errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
+std::string describe(const CurlLibrary& curl, CURLcode code, const char* errorBuffer) {
+    return errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl.easyStrerror(code));
 }
 
 HttpsOutcome ended(HttpsEnd end, std::string detail = {}) { return {end, std::move(detail), false, false}; }
@@ -88,24 +89,23 @@ HttpsOutcome ended(HttpsEnd end, std::string detail = {}) { return {end, std::mo
 }  // namespace
 
 HttpsOutcome httpsGet(const HttpsRequest& request, HttpsReceiver& receiver) {
-    static std::once_flag globalInit;
-    static CURLcode globalInitResult = CURLE_OK;
-    std::call_once(globalInit, [] { globalInitResult = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (globalInitResult != CURLE_OK) return ended(HttpsEnd::ClientFailed, curl_easy_strerror(globalInitResult));
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) return ended(HttpsEnd::ClientFailed, curl_easy_strerror(CURLE_FAILED_INIT));
+    const auto& loaded = systemCurl();
+    if (!loaded.ok()) return ended(HttpsEnd::ClientFailed, loaded.error());
+    const CurlLibrary& curl = *loaded.value();
+    std::unique_ptr<CURL, EasyDeleter> easy(curl.easyInit(), EasyDeleter{&curl});
+    if (!easy) return ended(HttpsEnd::ClientFailed, curl.easyStrerror(CURLE_FAILED_INIT));
     CURL* h = easy.get();
 
     curl_slist* list = nullptr;
     for (const auto& [name, value] : request.headers) {
-        curl_slist* grown = curl_slist_append(list, (name + ": " + value).c_str());
+        curl_slist* grown = curl.slistAppend(list, (name + ": " + value).c_str());
         if (!grown) {
-            curl_slist_free_all(list);
-            return ended(HttpsEnd::ClientFailed, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+            curl.slistFreeAll(list);
+            return ended(HttpsEnd::ClientFailed, curl.easyStrerror(CURLE_OUT_OF_MEMORY));
         }
         list = grown;
     }
-    std::unique_ptr<curl_slist, SlistDeleter> headers(list);
+    std::unique_ptr<curl_slist, SlistDeleter> headers(list, SlistDeleter{&curl});
 
     Transfer transfer;
     transfer.receiver = &receiver;
@@ -114,43 +114,43 @@ HttpsOutcome httpsGet(const HttpsRequest& request, HttpsReceiver& receiver) {
     // Certificate and host checks are libcurl's defaults (on, against the
     // system's trust store); they are set here so no build can lose them.
     const CURLcode setup[] = {
-        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer),
-        curl_easy_setopt(h, CURLOPT_URL, request.url.c_str()),
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L),
-        curl_easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.c_str()),
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()),
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L),
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects)),
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https"),
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https"),
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L),
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L),
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L),
-        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L),
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count())),
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.answerTimeout.count())),
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader),
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer),
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody),
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer),
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onTransferInfo),
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer),
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L),
+        curl.easySetopt(h, CURLOPT_ERRORBUFFER, errorBuffer),
+        curl.easySetopt(h, CURLOPT_URL, request.url.c_str()),
+        curl.easySetopt(h, CURLOPT_HTTPGET, 1L),
+        curl.easySetopt(h, CURLOPT_USERAGENT, request.userAgent.c_str()),
+        curl.easySetopt(h, CURLOPT_HTTPHEADER, headers.get()),
+        curl.easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L),
+        curl.easySetopt(h, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects)),
+        curl.easySetopt(h, CURLOPT_PROTOCOLS_STR, "https"),
+        curl.easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https"),
+        curl.easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L),
+        curl.easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L),
+        curl.easySetopt(h, CURLOPT_NOSIGNAL, 1L),
+        curl.easySetopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L),
+        curl.easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count())),
+        curl.easySetopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.answerTimeout.count())),
+        curl.easySetopt(h, CURLOPT_HEADERFUNCTION, onHeader),
+        curl.easySetopt(h, CURLOPT_HEADERDATA, &transfer),
+        curl.easySetopt(h, CURLOPT_WRITEFUNCTION, onBody),
+        curl.easySetopt(h, CURLOPT_WRITEDATA, &transfer),
+        curl.easySetopt(h, CURLOPT_XFERINFOFUNCTION, onTransferInfo),
+        curl.easySetopt(h, CURLOPT_XFERINFODATA, &transfer),
+        curl.easySetopt(h, CURLOPT_NOPROGRESS, 0L),
     };
     for (CURLcode rc : setup) {
-        if (rc != CURLE_OK) return ended(HttpsEnd::ClientFailed, describe(rc, errorBuffer));
+        if (rc != CURLE_OK) return ended(HttpsEnd::ClientFailed, describe(curl, rc, errorBuffer));
     }
 
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = curl.easyPerform(h);
     long redirects = 0;
-    curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl.easyGetinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
     HttpsOutcome out = ended(HttpsEnd::Complete);
     out.redirected = redirects > 0;
     if (rc == CURLE_OK && !transfer.announced) {
         // A final response without a head libcurl handed over (it cannot
         // happen over HTTP/1.1 and 2, but the status is there regardless).
         long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        curl.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
         transfer.announced = true;
         if (!receiver.onResponse(status, std::nullopt)) transfer.stopped = true;
     }
@@ -166,14 +166,14 @@ HttpsOutcome httpsGet(const HttpsRequest& request, HttpsReceiver& receiver) {
     } else if (rc == CURLE_OPERATION_TIMEDOUT) {
         // Every request is https: the connection stands once TLS is through.
         curl_off_t secured = 0;
-        curl_easy_getinfo(h, CURLINFO_APPCONNECT_TIME_T, &secured);
+        curl.easyGetinfo(h, CURLINFO_APPCONNECT_TIME_T, &secured);
         out.end = secured == 0 ? HttpsEnd::ConnectTimedOut : HttpsEnd::AnswerTimedOut;
     } else if (rc == CURLE_PARTIAL_FILE) {
         out.end = HttpsEnd::CutShort;
-        out.detail = describe(rc, errorBuffer);
+        out.detail = describe(curl, rc, errorBuffer);
     } else {
         out.end = HttpsEnd::Failed;
-        out.detail = describe(rc, errorBuffer);
+        out.detail = describe(curl, rc, errorBuffer);
     }
     return out;
 }

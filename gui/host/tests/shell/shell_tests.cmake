@@ -17,3 +17,13 @@ target_compile_definitions(qz_shell_tests PRIVATE
   QZ_SHELL_CONFIG_PATH="${CMAKE_BINARY_DIR}/gui/host/shell-config.json")
 gtest_discover_tests(qz_shell_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The program opens libcurl on its first HTTPS request: linked, the library
+# and the TLS, LDAP and SSH libraries it brings load and initialise before
+# every start's first line. A build that links it again fails here.
+if(NOT WIN32 AND TARGET quorvane-zevovevor-bin)
+  find_program(QZ_READELF readelf REQUIRED)
+  add_test(NAME ProgramStart.DoesNotLinkLibcurl
+    COMMAND sh -c "\"$1\" -d \"$2\" | grep -q NEEDED && ! \"$1\" -d \"$2\" | grep -q 'NEEDED.*libcurl'"
+      sh ${QZ_READELF} $<TARGET_FILE:quorvane-zevovevor-bin>)
+endif()

@@ -35,7 +35,8 @@ struct HttpsRequest {
 // body bytes so far (after every piece, and about once a second in between
 // where the system's stack can tell; where it cannot, quietTimeout ends a
 // silent transfer). Any false answer stops the request at once
-// (HttpsEnd::Stopped).
+// (HttpsEnd::Stopped). Every request also stops, or is refused, once the
+// program's HTTPS gate closes (HttpsEnd::Closing).
 class HttpsReceiver {
 public:
     virtual ~HttpsReceiver() = default;
@@ -47,6 +48,7 @@ public:
 enum class HttpsEnd {
     Complete,          // the final response arrived whole (any status)
     Stopped,           // the receiver said stop
+    Closing,           // the program is exiting: refused, or stopped in flight (see https_gate.h)
     NotHttps,          // the address, or one redirected to, is not https
     ConnectTimedOut,   // no secured connection within connectTimeout
     AnswerTimedOut,    // connected, but not answered in full within answerTimeout

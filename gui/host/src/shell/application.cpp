@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "core/commands/command_handlers.h"
 #include "core/commands/dispatcher.h"
 #include "core/config/shell_config.h"
+#include "platform/https_gate.h"
 #include "shell/boot_hide.h"
 #include "shell/command_router.h"
 #include "shell/full_quit.h"
@@ -30,6 +32,10 @@
 
 namespace qz::shell {
 namespace {
+
+// How long the exit waits for HTTPS requests in flight to stop: libcurl
+// calls back at least once a second even on a silent connection.
+constexpr std::chrono::milliseconds kHttpsExitWait{3000};
 
 int fatal(const std::string& text) {
     std::fprintf(stderr, "Quorvane Zevovevor cannot start: %s\n", text.c_str());
@@ -179,6 +185,10 @@ int runApplication(int argc, char** argv) {
     //    uninstall do.
     const int code = app.exec();
     tray.reset();
+    // 7. Update checks and downloads run on detached threads; the process
+    //    must not exit under one still inside the HTTP stack. Each stops at
+    //    its next tick (about once a second at the slowest).
+    platform::httpsGate().close(kHttpsExitWait);
     return code;
 }
 

@@ -29,6 +29,7 @@ set(QZ_PORTABLE_CORE_TESTS
   core/uninstall/uninstall_checks_test.cpp
   core/web/page_policy_test.cpp
   core/web/url_policy_test.cpp
+  platform/https_gate_test.cpp
   platform/new_file_test.cpp
   platform/redirect_target_test.cpp)
 file(GLOB QZ_WIN32_TESTS CONFIGURE_DEPENDS win32/*_test.cpp)

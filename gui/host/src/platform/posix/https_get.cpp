@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/https_gate.h"
 #include "platform/posix/curl_library.h"
 #include "platform/posix/final_response.h"
 
@@ -12,6 +13,8 @@ namespace qz::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kClosingText = "the program is closing";
 
 struct EasyDeleter {
     const CurlLibrary* curl;
@@ -32,6 +35,7 @@ struct Transfer {
     std::uint64_t quietBytes = 0;
     Clock::time_point quietSince = Clock::now();
     bool quiet = false;
+    bool closing = false;
 
     // The final response's head is complete: tell the receiver once.
     bool announce() {
@@ -65,6 +69,10 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 int onTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
+    if (httpsGate().closing()) {
+        t->closing = true;
+        return 1;
+    }
     const auto now = Clock::now();
     if (t->received != t->quietBytes) {
         t->quietBytes = t->received;
@@ -89,6 +97,9 @@ HttpsOutcome ended(HttpsEnd end, std::string detail = {}) { return {end, std::mo
 }  // namespace
 
 HttpsOutcome httpsGet(const HttpsRequest& request, HttpsReceiver& receiver) {
+    // Held until the easy handle is cleaned up (declared first, released last).
+    const HttpsGate::Pass pass = httpsGate().enter();
+    if (!pass) return ended(HttpsEnd::Closing, kClosingText);
     const auto& loaded = systemCurl();
     if (!loaded.ok()) return ended(HttpsEnd::ClientFailed, loaded.error());
     const CurlLibrary& curl = *loaded.value();
@@ -157,6 +168,9 @@ HttpsOutcome httpsGet(const HttpsRequest& request, HttpsReceiver& receiver) {
     out.responseSeen = transfer.announced;
     if (transfer.stopped) {
         out.end = HttpsEnd::Stopped;
+    } else if (transfer.closing) {
+        out.end = HttpsEnd::Closing;
+        out.detail = kClosingText;
     } else if (transfer.quiet) {
         out.end = HttpsEnd::QuietTimedOut;
     } else if (rc == CURLE_OK) {

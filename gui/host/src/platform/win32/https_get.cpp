@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/https_gate.h"
 #include "platform/redirect_target.h"
 #include "platform/utf16_text.h"
 #include "platform/win32/wide_text.h"
@@ -21,6 +22,8 @@ namespace qz::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kClosingText = "the program is closing";
 
 class Internet {
 public:
@@ -132,6 +135,7 @@ public:
 
         std::string url = request_.url;
         for (int hop = 0;; ++hop) {
+            if (httpsGate().closing()) return ended(HttpsEnd::Closing, kClosingText);
             HttpsOutcome out = one(url);
             out.redirected = hop > 0;
             if (!redirect_) return out;
@@ -261,6 +265,13 @@ private:
                 return out;
             }
             received += got;
+            // WinHTTP's blocking calls cannot be interrupted from here: a
+            // closing program stops the transfer between reads.
+            if (httpsGate().closing()) {
+                out.end = HttpsEnd::Closing;
+                out.detail = kClosingText;
+                return out;
+            }
             if (!receiver_.onTick(received)) {
                 out.end = HttpsEnd::Stopped;
                 return out;
@@ -282,6 +293,9 @@ private:
 }  // namespace
 
 HttpsOutcome httpsGet(const HttpsRequest& request, HttpsReceiver& receiver) {
+    // Held until the transfer's handles are closed.
+    const HttpsGate::Pass pass = httpsGate().enter();
+    if (!pass) return ended(HttpsEnd::Closing, kClosingText);
     return Transfer(request, receiver).run();
 }
 

@@ -188,7 +188,9 @@ int runApplication(int argc, char** argv) {
     // 7. Update checks and downloads run on detached threads; the process
     //    must not exit under one still inside the HTTP stack. Each stops at
     //    its next tick (about once a second at the slowest).
-    platform::httpsGate().close(kHttpsExitWait);
+    if (!platform::httpsGate().close(kHttpsExitWait)) {
+        std::fprintf(stderr, "Quorvane Zevovevor: an HTTPS request was still running at exit\n");
+    }
     return code;
 }
 

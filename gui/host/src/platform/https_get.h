@@ -58,6 +58,9 @@ enum class HttpsEnd {
     ClientFailed,      // the HTTP stack could not be set up
 };
 
+// The detail of every HttpsEnd::Closing, on both systems.
+inline constexpr const char* kHttpsClosingText = "the program is closing";
+
 struct HttpsOutcome {
     HttpsEnd end = HttpsEnd::Failed;
     std::string detail;       // the system's text for Failed, ClientFailed, CutShort

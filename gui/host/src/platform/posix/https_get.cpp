@@ -14,8 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kClosingText = "the program is closing";
-
 struct EasyDeleter {
     const CurlLibrary* curl;
     void operator()(CURL* h) const { curl->easyCleanup(h); }
@@ -99,7 +97,7 @@ HttpsOutcome ended(HttpsEnd end, std::string detail = {}) { return {end, std::mo
 HttpsOutcome httpsGet(const HttpsRequest& request, HttpsReceiver& receiver) {
     // Held until the easy handle is cleaned up (declared first, released last).
     const HttpsGate::Pass pass = httpsGate().enter();
-    if (!pass) return ended(HttpsEnd::Closing, kClosingText);
+    if (!pass) return ended(HttpsEnd::Closing, kHttpsClosingText);
     const auto& loaded = systemCurl();
     if (!loaded.ok()) return ended(HttpsEnd::ClientFailed, loaded.error());
     const CurlLibrary& curl = *loaded.value();
@@ -170,7 +168,7 @@ HttpsOutcome httpsGet(const HttpsRequest& request, HttpsReceiver& receiver) {
         out.end = HttpsEnd::Stopped;
     } else if (transfer.closing) {
         out.end = HttpsEnd::Closing;
-        out.detail = kClosingText;
+        out.detail = kHttpsClosingText;
     } else if (transfer.quiet) {
         out.end = HttpsEnd::QuietTimedOut;
     } else if (rc == CURLE_OK) {

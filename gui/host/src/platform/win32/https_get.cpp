@@ -23,8 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kClosingText = "the program is closing";
-
 class Internet {
 public:
     explicit Internet(HINTERNET h = nullptr) : h_(h) {}
@@ -135,7 +133,7 @@ public:
 
         std::string url = request_.url;
         for (int hop = 0;; ++hop) {
-            if (httpsGate().closing()) return ended(HttpsEnd::Closing, kClosingText);
+            if (httpsGate().closing()) return ended(HttpsEnd::Closing, kHttpsClosingText);
             HttpsOutcome out = one(url);
             out.redirected = hop > 0;
             if (!redirect_) return out;
@@ -269,7 +267,7 @@ private:
             // closing program stops the transfer between reads.
             if (httpsGate().closing()) {
                 out.end = HttpsEnd::Closing;
-                out.detail = kClosingText;
+                out.detail = kHttpsClosingText;
                 return out;
             }
             if (!receiver_.onTick(received)) {
@@ -295,7 +293,7 @@ private:
 HttpsOutcome httpsGet(const HttpsRequest& request, HttpsReceiver& receiver) {
     // Held until the transfer's handles are closed.
     const HttpsGate::Pass pass = httpsGate().enter();
-    if (!pass) return ended(HttpsEnd::Closing, kClosingText);
+    if (!pass) return ended(HttpsEnd::Closing, kHttpsClosingText);
     return Transfer(request, receiver).run();
 }
 

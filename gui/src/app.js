@@ -244,7 +244,9 @@ async function boot() {
       return;
     }
 
-    // First full boot only; the hook itself runs once per page life.
+    // First full boot only; the hook itself runs once per page life. It
+    // comes before any screen is shown: it reads the update record the
+    // previous process left, before this page's own updates can write one.
     installAutoUpdateHook();
 
     const { status, config } = await readSetupState({

@@ -188,6 +188,28 @@ describe('the relaunch verification', () => {
 });
 
 describe('the silent update and the verification of one launch', () => {
+  test('the record is read by the first operation, not when the page\'s script first runs, and only that reading counts', async () => {
+    const items = memoryStorage({ items: { [PENDING_UPDATE_KEY]: '0.2.70' } });
+    let reads = 0;
+    const storage = { ...items, getItem: (key) => { reads += 1; return items.getItem(key); } };
+    const s = setup({ updater: { offer: { version: '0.2.70' } }, storage, status: { daemonVersion: '0.2.70' } });
+    assert.equal(reads, 0, 'making the operations touches no storage');
+
+    s.auto.installAutoUpdateHook();
+    assert.equal(reads, 1, 'the hook reads the record before anything else');
+    await s.run(1000);
+    assert.equal(s.count('updater|download_and_install'), 0, 'the version left behind is not installed again');
+
+    // A manual update of this launch writes its own record; the verification
+    // still waits for the version the previous process left, and leaves the
+    // newer record for the next launch.
+    items.map.set(PENDING_UPDATE_KEY, '0.2.71');
+    await Promise.all([s.auto.verifyPendingUpdateRelaunch(), s.run(2000)]);
+    assert.equal(s.statusReads, 1, 'verified against 0.2.70, which is running');
+    assert.equal(items.map.get(PENDING_UPDATE_KEY), '0.2.71');
+    assert.deepEqual(s.fake.notifications, []);
+  });
+
   test('a record written by this launch\'s own update is not verified; one replaced meanwhile is not cleared', async () => {
     // Nothing pending at start; the silent update writes a record while the boot verifies.
     const fresh = setup({ updater: { offer: { version: '0.2.71' }, chunks: [100], chunkMs: 120000 }, status: { daemonVersion: '0.2.69' } });
@@ -200,8 +222,9 @@ describe('the silent update and the verification of one launch', () => {
 
     // 0.2.70 was pending at start and comes up; meanwhile a newer update wrote 0.2.71.
     const s = setup({ storage: pending(), status: { daemonVersion: '0.2.70' } });
+    const verified = s.auto.verifyPendingUpdateRelaunch();
     s.storage.map.set(PENDING_UPDATE_KEY, '0.2.71');
-    await s.auto.verifyPendingUpdateRelaunch();
+    await verified;
     assert.equal(s.storage.map.get(PENDING_UPDATE_KEY), '0.2.71', 'the newer record waits for its own launch');
     assert.deepEqual(s.fake.callsTo('set_tray_attention').map((c) => c.args), [{ on: false }]);
   });

@@ -29,13 +29,26 @@ export function createAutoUpdate({
   verify = {},
 }) {
   let hookInstalled = false;
-  // The record the previous process left, read before this page's own silent
-  // or manual update can write one: a download still running in this process
-  // must not be verified (and fail) as if it had been installed.
-  const inherited = pendingUpdateVersion(storage);
+  // The record the previous process left, read once, by the first of these
+  // operations to run. The boot runs them before any screen that can start a
+  // manual update, so the record is read before this page's own silent or
+  // manual update can write one: a download still running in this process
+  // must not be verified (and fail) as if it had been installed. It is not
+  // read when the page's script first runs: the page's first storage access
+  // opens its storage, and the page's load need not wait for that.
+  let inheritedRead = false;
+  let inheritedVersion = null;
+  const inherited = () => {
+    if (!inheritedRead) {
+      inheritedVersion = pendingUpdateVersion(storage);
+      inheritedRead = true;
+    }
+    return inheritedVersion;
+  };
 
   /** The silent update. Never throws and never waits for the member. */
   async function maybeAutoUpdate() {
+    const previous = inherited();
     try {
       const updater = shellUpdater(getShell);
       if (!updater) return;
@@ -45,7 +58,7 @@ export function createAutoUpdate({
       // (offered it, so older) is not it: that install did not start it.
       // Installing it again silently would only loop, whatever the server
       // says; a newer version, or the member's own "Update now", still runs.
-      if (inherited !== null && validUpdateVersion(update.version) === inherited) return;
+      if (previous !== null && validUpdateVersion(update.version) === previous) return;
       await runAutoUpdate({
         downloadAndInstall: () => update.downloadAndInstall(),
         stopCapture: bridge.stopCapture,
@@ -68,14 +81,14 @@ export function createAutoUpdate({
   }
 
   /**
-   * After a relaunch: waits for the expected daemon version (the record found
-   * when the page started) and every Classic Era account to come up. Success
+   * After a relaunch: waits for the expected daemon version (the record the
+   * previous process left) and every Classic Era account to come up. Success
    * clears the record, unless an update of this launch has replaced it since,
    * and the tray; failure lights the tray and posts the notification, and
    * keeps the record so the next launch verifies again.
    */
   async function verifyPendingUpdateRelaunch() {
-    const expected = inherited;
+    const expected = inherited();
     if (expected === null) return;
     const result = await waitForInstalledUpdate({
       expectedVersion: expected,

@@ -36,13 +36,9 @@ export function createAutoUpdate({
   // must not be verified (and fail) as if it had been installed. It is not
   // read when the page's script first runs: the page's first storage access
   // opens its storage, and the page's load need not wait for that.
-  let inheritedRead = false;
-  let inheritedVersion = null;
+  let inheritedVersion; // undefined until read; then a version or null
   const inherited = () => {
-    if (!inheritedRead) {
-      inheritedVersion = pendingUpdateVersion(storage);
-      inheritedRead = true;
-    }
+    if (inheritedVersion === undefined) inheritedVersion = pendingUpdateVersion(storage);
     return inheritedVersion;
   };
 

@@ -113,6 +113,7 @@ public:
         if (out_ >= 0) ::close(out_);
     }
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     // The next line of its output without the newline; nullopt at its end.
     std::optional<std::string> readLine() {
@@ -124,6 +125,15 @@ public:
             if (c == '\n') return line;
             line += c;
         }
+    }
+
+    // Waits until the process has ended (without signalling it), reaps it
+    // and answers its wait status.
+    int reap() {
+        int status = 0;
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
     }
 
     // Sends the signal and reaps the process.

@@ -6,20 +6,16 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/posix/proc_entry.h"
-
-extern char** environ;
+#include "support/file_test_support.h"
 
 namespace qz::platform {
 namespace {
@@ -29,13 +25,6 @@ using namespace std::chrono_literals;
 
 class ProcEntry : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("qz-proc-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     // A fake /proc/<pid>: `exe` a link to `exe` (none when empty); `cmdline`
     // its arguments, each ended by a NUL, or (nullopt) a folder, which opens
     // but fails to read, as the file of a process that ends between the
@@ -45,14 +34,14 @@ protected:
         fs::create_directories(dir);
         if (!exe.empty()) fs::create_symlink(exe, dir / "exe");
         if (cmdline) {
-            std::ofstream(dir / "cmdline", std::ios::binary) << *cmdline;
+            test::writeBytes(dir / "cmdline", *cmdline);
         } else {
             fs::create_directories(dir / "cmdline");
         }
         return dir;
     }
 
-    fs::path root_;
+    test::ScratchFolder root_;
 };
 
 TEST_F(ProcEntry, TheProgramIsTheExecutableOrTheScriptItsInterpreterRuns) {
@@ -102,7 +91,7 @@ TEST_F(ProcEntry, AProcessIsRunningUntilItIsAZombieOrItsEntryCannotBeRead) {
         const fs::path dir = root_ / ("s" + std::to_string(++n));
         fs::create_directories(dir);
         if (c.stat) {
-            std::ofstream(dir / "stat") << *c.stat;
+            test::writeBytes(dir / "stat", *c.stat);
         } else {
             fs::create_directories(dir / "stat");
         }
@@ -114,28 +103,20 @@ TEST_F(ProcEntry, AProcessIsRunningUntilItIsAZombieOrItsEntryCannotBeRead) {
     EXPECT_EQ(readProcFile(root_ / "no-such-process" / "stat"), "");
 }
 
-pid_t spawnShell(const fs::path& script) {
-    pid_t pid = -1;
-    std::string program = "/bin/sh";
-    std::string arg = script.string();
-    char* argv[] = {program.data(), arg.data(), nullptr};
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-    return pid;
-}
-
 TEST_F(ProcEntry, TheKillEndsTheScriptOfThatNameAndWaitsForItLeavingOthersAlone) {
     const fs::path target = root_ / "qz-kill-target.sh";
     const fs::path other = root_ / "qz-kill-other.sh";
-    std::ofstream(target) << "sleep 30\n";
-    std::ofstream(other) << "sleep 30\n";
-    const pid_t victim = spawnShell(target);
-    const pid_t bystander = spawnShell(other);
-    ASSERT_GT(victim, 0);
-    ASSERT_GT(bystander, 0);
+    test::writeBytes(target, "sleep 30\n");
+    test::writeBytes(other, "sleep 30\n");
+    test::HelperProcess victim({"/bin/sh", target.string()});
+    test::HelperProcess bystander({"/bin/sh", other.string()});
+    ASSERT_TRUE(victim.started());
+    ASSERT_TRUE(bystander.started());
+    const fs::path victimEntry = "/proc/" + std::to_string(victim.pid());
+    const fs::path bystanderEntry = "/proc/" + std::to_string(bystander.pid());
     // Until each has exec'd its shell, its /proc entry still names this test.
     const auto until = std::chrono::steady_clock::now() + 5s;
-    while ((!runsProgram("/proc/" + std::to_string(victim), "qz-kill-target.sh") ||
-            !runsProgram("/proc/" + std::to_string(bystander), "qz-kill-other.sh")) &&
+    while ((!runsProgram(victimEntry, "qz-kill-target.sh") || !runsProgram(bystanderEntry, "qz-kill-other.sh")) &&
            std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(5ms);
     }
@@ -143,13 +124,10 @@ TEST_F(ProcEntry, TheKillEndsTheScriptOfThatNameAndWaitsForItLeavingOthersAlone)
     killByImageName("qz-kill-target.sh");
 
     // The kill waited until the process died: it is a zombie now, not running.
-    EXPECT_FALSE(stillRunning("/proc/" + std::to_string(victim)));
-    int status = 0;
-    ASSERT_EQ(::waitpid(victim, &status, 0), victim);
+    EXPECT_FALSE(stillRunning(victimEntry));
+    const int status = victim.reap();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    EXPECT_EQ(::waitpid(bystander, &status, WNOHANG), 0) << "a script of another name is not ended";
-    ::kill(bystander, SIGKILL);
-    ::waitpid(bystander, &status, 0);
+    EXPECT_TRUE(stillRunning(bystanderEntry)) << "a script of another name is not ended";
 }
 
 }  // namespace

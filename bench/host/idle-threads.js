@@ -2,7 +2,8 @@
 // install that boots hidden to its dashboard) or the baseline program, with no debugger
 // attached, waits for it to settle, then prints the CPU time of every thread
 // of the program and of its web engine processes over a window of seconds
-// (utime + stime from /proc/<pid>/task/<tid>/stat), then the rounds in which
+// (the scheduler's nanoseconds from /proc/<pid>/task/<tid>/schedstat, or
+// where the kernel keeps none utime + stime from its stat), then the rounds in which
 // the program read status.json just after that window, the gaps between them
 // and the opens per round (its own file opens, traced with strace; see
 // file-opens.js).
@@ -58,9 +59,11 @@ function diff(before, after) {
   const rows = [];
   for (const [key, t] of after) {
     const prev = before.get(key);
-    const used = t.ticks - (prev ? prev.ticks : 0);
     const wakeups = t.switches - (prev ? prev.switches : 0);
-    rows.push({ ...t, seconds: used / 100, wakeups });
+    const seconds = t.ns !== null && (!prev || prev.ns !== null)
+      ? (t.ns - (prev ? prev.ns : 0)) / 1e9
+      : (t.ticks - (prev ? prev.ticks : 0)) / 100;
+    rows.push({ ...t, seconds, wakeups });
   }
   return rows;
 }
@@ -75,9 +78,11 @@ function printTable(rows, window) {
   for (const [pid, p] of byProcess) {
     const sum = p.rows.reduce((s, r) => s + r.seconds, 0);
     total += sum;
-    console.log(`${p.name}${p.role ? ` (${p.role})` : ''} pid ${pid}: ${sum.toFixed(2)} s`);
-    for (const r of p.rows.filter((x) => x.seconds > 0 || x.wakeups > window).sort((a, b) => b.seconds - a.seconds)) {
-      console.log(`    ${r.thread.padEnd(24)} ${r.seconds.toFixed(2)} s  ${(r.wakeups / window).toFixed(1)} wake-ups/s`);
+    console.log(`${p.name}${p.role ? ` (${p.role})` : ''} pid ${pid}: ${sum.toFixed(3)} s`);
+    for (const r of p.rows.filter((x) => x.seconds >= 0.0005 || x.wakeups > window).sort((a, b) => b.seconds - a.seconds)) {
+      const perPoll = (r.seconds / window) * 5000;
+      console.log(`    ${r.thread.padEnd(24)} ${r.seconds.toFixed(3)} s  ${perPoll.toFixed(2)} ms per 5 s  `
+        + `${(r.wakeups / window).toFixed(1)} wake-ups/s`);
     }
   }
   console.log(`total ${total.toFixed(2)} s over ${window.toFixed(0)} s = ${((total / window) * 100).toFixed(3)} % of one core, `

@@ -43,9 +43,22 @@ function contextSwitches(file) {
   return count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches');
 }
 
+// A thread's time on a CPU in nanoseconds, from the scheduler's own count
+// (the first field of schedstat), or null where the kernel keeps none. The
+// ticks of stat are charged in 10 ms steps, too coarse for a thread that
+// wakes for a millisecond every few seconds over a window of a minute.
+function runNanoseconds(file) {
+  try {
+    const ns = Number(fs.readFileSync(file, 'utf8').split(' ')[0]);
+    return Number.isFinite(ns) ? ns : null;
+  } catch {
+    return null;
+  }
+}
+
 // Every thread of the tree: key "pid/tid" -> { pid, process, role, thread,
-// ticks, switches } (switches: how often the thread was switched out, a
-// count of its wake-ups).
+// ticks, ns, switches } (ns: see runNanoseconds; switches: how often the
+// thread was switched out, a count of its wake-ups).
 export function threadTimes(rootPid) {
   const threads = new Map();
   for (const p of processTree(rootPid)) {
@@ -57,7 +70,8 @@ export function threadTimes(rootPid) {
       try {
         const t = readStat(`/proc/${p.pid}/task/${tid}/stat`);
         const switches = contextSwitches(`/proc/${p.pid}/task/${tid}/status`);
-        threads.set(`${p.pid}/${tid}`, { pid: p.pid, process: p.comm, role: p.role, thread: t.comm, ticks: t.ticks, switches });
+        const ns = runNanoseconds(`/proc/${p.pid}/task/${tid}/schedstat`);
+        threads.set(`${p.pid}/${tid}`, { pid: p.pid, process: p.comm, role: p.role, thread: t.comm, ticks: t.ticks, ns, switches });
       } catch { /* gone */ }
     }
   }

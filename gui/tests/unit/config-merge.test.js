@@ -10,6 +10,7 @@ describe('bridge: data files', () => {
   const texts = [
     ['', null],
     ['  \n', null],
+    ['\t\u00a0\r\n\ufeff', null],
     ['{"paired": true', null],
     ['[1, 2]', null],
     ['"text"', null],
@@ -41,11 +42,13 @@ describe('bridge: data files', () => {
     assert.deepEqual(JSON.parse(fake.callsTo('write_config')[0].args.json), { profiles: { b: { paired: false } } });
   });
 
-  test('an absent configuration counts as empty', async () => {
-    const { fake, bridge } = setup({ handlers: { read_config: () => '', write_config: () => null } });
-    await bridge.writeConfig({ modules: { core: true } });
-    assert.equal(fake.callsTo('write_config')[0].args.json, '{\n  "modules": {\n    "core": true\n  }\n}\n');
-  });
+  for (const text of ['', ' \r\n\t']) {
+    test(`a configuration of ${JSON.stringify(text)} counts as empty`, async () => {
+      const { fake, bridge } = setup({ handlers: { read_config: () => text, write_config: () => null } });
+      await bridge.writeConfig({ modules: { core: true } });
+      assert.equal(fake.callsTo('write_config')[0].args.json, '{\n  "modules": {\n    "core": true\n  }\n}\n');
+    });
+  }
 
   test('a rejected read writes nothing', async () => {
     const { fake, bridge } = setup({ handlers: { read_config: () => { throw 'APPDATA: environment variable not found'; }, write_config: () => null } });

@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import {
   createBackgroundMonitor,
   deriveBackgroundEffects,
+  sameTabStrip,
   shortcutRoute,
   tabButtonModel,
-  tabStripKey,
 } from '../../src/lib/dashboard/dashboard-state.js';
 import { VIEWS, viewFor } from '../../src/lib/dashboard/view-table.js';
 import { createEscalationSignal } from '../../src/lib/model/escalation-signal.js';
@@ -150,10 +150,27 @@ describe('views and tabs', () => {
     assert.equal(tabButtonModel({ ...era, configured: true }, 'classic_era').className, 'hd-tab on');
   });
 
-  test('the strip key changes with the tabs or the selection only', () => {
-    const tabs = [{ id: 'anniversary', label: 'A', configured: true }];
-    assert.equal(tabStripKey(tabs, 'anniversary'), tabStripKey([{ ...tabs[0] }], 'anniversary'));
-    assert.notEqual(tabStripKey(tabs, 'anniversary'), tabStripKey(tabs, 'classic_era'));
-    assert.notEqual(tabStripKey(tabs, 'anniversary'), tabStripKey([{ ...tabs[0], configured: false }], 'anniversary'));
+  describe('the strip is drawn again when the tabs or the selection change, only then', () => {
+    const tab = { id: 'anniversary', label: 'A', configured: true };
+    const era = { id: 'classic_era', label: 'Classic Era', configured: false };
+    const drawn = { tabs: [tab, era], selected: 'anniversary' };
+    const cases = [
+      ['equal copies', { tabs: [{ ...tab }, { ...era }], selected: 'anniversary' }, true],
+      ['another selection', { tabs: [tab, era], selected: 'classic_era' }, false],
+      ['a tab set up since', { tabs: [tab, { ...era, configured: true }], selected: 'anniversary' }, false],
+      ['a tab renamed', { tabs: [tab, { ...era, label: 'Era' }], selected: 'anniversary' }, false],
+      ['another id', { tabs: [tab, { ...era, id: 'classic_hc' }], selected: 'anniversary' }, false],
+      ['a tab fewer', { tabs: [tab], selected: 'anniversary' }, false],
+      ['a tab more', { tabs: [tab, era, { ...era, id: 'x' }], selected: 'anniversary' }, false],
+      ['the same tabs in another order', { tabs: [era, tab], selected: 'anniversary' }, false],
+      ['nothing drawn yet', null, false],
+    ];
+    for (const [name, strip, same] of cases) {
+      test(name, () => {
+        assert.equal(sameTabStrip(strip, drawn), same);
+        assert.equal(sameTabStrip(drawn, strip), same);
+      });
+    }
+    test('nothing drawn and nothing to compare', () => assert.equal(sameTabStrip(null, null), true));
   });
 });

@@ -97,9 +97,18 @@ export function shortcutRoute({ key, ctrlKey = false, metaKey = false } = {}) {
   return VIEW_IDS[Number(key) - 1] ?? null;
 }
 
-/** The tab strip's change key: the strip is rebuilt only when it differs. */
-export function tabStripKey(tabs, selected) {
-  return JSON.stringify([tabs, selected]);
+/**
+ * Whether two states of the tab strip ({ tabs, selected }, or null before
+ * the first draw) are drawn alike: the strip is rebuilt only when they
+ * differ. Compared field by field, as every poll asks, with nothing built.
+ */
+export function sameTabStrip(a, b) {
+  if (a === null || b === null) return a === b;
+  if (a.selected !== b.selected || a.tabs.length !== b.tabs.length) return false;
+  return a.tabs.every((tab, i) => {
+    const other = b.tabs[i];
+    return tab.id === other.id && tab.label === other.label && tab.configured === other.configured;
+  });
 }
 
 /** How one profile tab is drawn. */

@@ -10,7 +10,7 @@ import * as defaultBridge from '../host/bridge.js';
 import { createDashboardActions } from './dashboard-actions.js';
 import { buildDashboardFrame } from './dashboard-frame.js';
 import { bridgeNotingChanges, createDashboardPoll } from './dashboard-poll.js';
-import { createBackgroundMonitor, shortcutRoute, tabStripKey } from './dashboard-state.js';
+import { createBackgroundMonitor, sameTabStrip, shortcutRoute } from './dashboard-state.js';
 import { createViewContext } from './view-context.js';
 import { createViewPane } from './view-pane.js';
 import { VIEW_IDS } from './view-table.js';
@@ -48,7 +48,7 @@ export function mountDashboard(
   // a link, for one) stays on the game the member was looking at.
   const profileState = createProfileState(session.dashboardProfile());
   let tabs = [];
-  let tabKey = null;
+  let drawnStrip = null; // { tabs, selected } as last drawn
   let repairRequest = null;
 
   const frame = buildDashboardFrame(rootEl, {
@@ -67,8 +67,8 @@ export function mountDashboard(
   function selectTab(id) {
     if (!profileState.select(id, tabs)) return;
     session.rememberDashboardProfile(profileState.selected());
-    tabKey = tabStripKey(tabs, profileState.selected());
-    frame.renderTabs(tabs, profileState.selected());
+    drawnStrip = { tabs, selected: profileState.selected() };
+    frame.renderTabs(tabs, drawnStrip.selected);
     remount();
   }
 
@@ -76,10 +76,10 @@ export function mountDashboard(
     tabs = profileTabs(lastStatus, lastConfig, manifest);
     const changed = profileState.reconcile(tabs);
     if (changed) session.rememberDashboardProfile(profileState.selected());
-    const key = tabStripKey(tabs, profileState.selected());
-    if (key !== tabKey) {
-      tabKey = key;
-      frame.renderTabs(tabs, profileState.selected());
+    const strip = { tabs, selected: profileState.selected() };
+    if (!sameTabStrip(strip, drawnStrip)) {
+      drawnStrip = strip;
+      frame.renderTabs(tabs, strip.selected);
     }
     if (changed) remount();
   }

@@ -6,9 +6,15 @@ import { isObject } from '../base/plain-values.js';
 
 export const CONFIG_PATCH_NOT_OBJECT = 'config patch must be an object';
 
+// Whether a text holds nothing but white space, tested without the copy
+// trim() makes of the whole file (the poll reads both files every 5 s).
+function blank(text) {
+  return !/\S/.test(text);
+}
+
 /** A data file's text as an object; null when absent, empty or not a JSON object. */
 export function parseDataFile(text) {
-  if (typeof text !== 'string' || text.trim() === '') return null;
+  if (typeof text !== 'string' || blank(text)) return null;
   try {
     const value = JSON.parse(text);
     return isObject(value) ? value : null;
@@ -27,7 +33,7 @@ export function parseDataFile(text) {
 export function configBaseForUpdate(text) {
   const current = parseDataFile(text);
   if (current !== null) return current;
-  if (typeof text === 'string' && text.trim() !== '') throw UNREADABLE_CONFIG;
+  if (typeof text === 'string' && !blank(text)) throw UNREADABLE_CONFIG;
   return {};
 }
 

@@ -154,11 +154,9 @@ function clockedSlice(slice, updatedAt) {
   };
 }
 
-/**
- * The reported account with the worst headline tone, judged with the
- * daemon-wide `updatedAt`; the first in key order wins among equals.
- */
-export function worstReportedAccount(status, profile, opts = {}) {
+// The reported account with the worst headline tone and that tone, or null;
+// the first in key order wins among equals. No texts are built.
+function worstReportedSlice(status, profile, opts) {
   const slices = accountSlicesFor(status, profile);
   const updatedAt = isObject(status) ? status.updatedAt : undefined;
   let worst = null;
@@ -168,8 +166,18 @@ export function worstReportedAccount(status, profile, opts = {}) {
     const tone = statusTone(clockedSlice(slice, updatedAt), opts);
     if (worst === null || TONE_RANK[tone] > TONE_RANK[worst.tone]) worst = { key, slice, tone };
   }
+  return worst;
+}
+
+/**
+ * The reported account with the worst headline tone, judged with the
+ * daemon-wide `updatedAt`; the first in key order wins among equals.
+ */
+export function worstReportedAccount(status, profile, opts = {}) {
+  const worst = worstReportedSlice(status, profile, opts);
   if (worst === null) return null;
   // Only the worst account's texts are needed.
+  const updatedAt = isObject(status) ? status.updatedAt : undefined;
   const headline = statusHeadline(clockedSlice(worst.slice, updatedAt), opts);
   return { key: worst.key, slice: worst.slice, headline };
 }
@@ -179,15 +187,17 @@ export function worstReportedAccount(status, profile, opts = {}) {
  * corroborating error, and the tray's paired-aware attention tone.
  */
 export function deriveAlertTones(status, config, opts = {}) {
-  const worst = worstReportedAccount(status, ANNIVERSARY, opts);
-  const accountsTone = worst ? worst.headline.tone : 'ok';
+  // Tones only: the poll runs this every few seconds, hidden or not, and
+  // needs none of the headlines' texts.
+  const worst = worstReportedSlice(status, ANNIVERSARY, opts);
+  const accountsTone = worst ? worst.tone : 'ok';
   const paired = isObject(config) && config.paired === true;
   const topLevelError = isObject(status) && status.lastError ? status.lastError : null;
   const accountError = worst && worst.slice.lastError ? worst.slice.lastError : null;
   const actionable = actionableRollupTone(status, config, opts);
   return {
     dotTone: worseTone(rollupTone(status, opts), accountsTone),
-    alarmTone: worseTone(statusHeadline(status, opts).tone, accountsTone),
+    alarmTone: worseTone(statusTone(status, opts), accountsTone),
     alarmError: topLevelError ?? accountError,
     attentionTone: paired ? worseTone(actionable, accountsTone) : actionable,
   };

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { axeFindings, contrastShortfalls, levelOneFindings, tabWalk } from './support/audit.js';
-import { startPageHarness } from './support/browser.js';
+import { animationsSettled, startPageHarness } from './support/browser.js';
 import { PAIRED_CONFIG, fail, healthyStatus, installedDaemon, scriptedDaemonShell } from './support/scripted-daemon.js';
 import { openWizard } from './support/wizard-mount.js';
 
@@ -85,7 +85,7 @@ describe('the wizard', () => {
       await audit(page, 'wizard welcome');
       await click(page, (await page.locator('#step-actions button').first().textContent()));
       await page.waitForFunction(() => document.querySelector('#steps [aria-current]')?.dataset.step !== 'welcome');
-      await page.waitForTimeout(300);
+      await animationsSettled(page);
       await audit(page, 'wizard find step');
     } finally { await wizard.close(); }
 
@@ -140,7 +140,7 @@ describe('the dashboard', () => {
         await page.evaluate((r) => { location.hash = `#/${r}`; }, route);
         await page.waitForSelector(`.pane-body .view-${route}`, { state: 'attached' });
         if (route === 'modules') await page.waitForSelector('.mod-row.locked');
-        await page.waitForTimeout(400);
+        await animationsSettled(page);
         await audit(page, `dashboard ${route}`);
       }
       // Changes the member should hear without moving focus: the headline and the toast.
@@ -155,7 +155,7 @@ describe('the dashboard', () => {
       await page.waitForSelector('.view-settings .sec.danger');
       await page.evaluate(() => [...document.querySelectorAll('.view-settings button')].find((b) => b.textContent === 'To Desktop').click());
       await page.waitForFunction(() => !document.querySelector('.toast').hidden);
-      await page.waitForTimeout(400);
+      await animationsSettled(page);
       await audit(page, 'error toast');
     } finally { await app.close(); }
 
@@ -172,7 +172,7 @@ describe('the dashboard', () => {
         await other.page.waitForSelector('#dashboard .shell');
         await other.page.clock.resume();
         await other.page.waitForSelector(panel);
-        await other.page.waitForTimeout(400);
+        await animationsSettled(other.page);
         await audit(other.page, `dashboard status, ${state}`);
         const walk = await tabWalk(other.page);
         assert.deepEqual([walk.missed, walk.unringed, walk.weakRings], [[], [], []], `${state}: reached ${walk.reached.join(' | ')}`);
@@ -198,7 +198,7 @@ describe('keyboard, motion and zoom', () => {
   const show = async (page, route) => {
     await page.evaluate((r) => { location.hash = `#/${r}`; }, route);
     await page.waitForSelector(`.pane-body .view-${route}`, { state: 'attached' });
-    await page.waitForTimeout(400);
+    await animationsSettled(page);
   };
 
   test('Tab reaches every action of each view, each screen, with its focus ring', async () => {

@@ -56,6 +56,12 @@ async function tabTo(page, name, tag = null) {
   throw new Error(`Tab never reached "${name}"`);
 }
 
+// The engine moves focus off a control disabled by its action at its next
+// frame, and the page's focus guard answers that: two frames let both land.
+const nextFrames = (page) => page.evaluate(() => new Promise((resolve) => {
+  requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+}));
+
 /** Where focus is, whether it is the element marked before the action, and what the live region said. */
 const focusState = (page) => page.evaluate(() => {
   const el = document.activeElement;
@@ -109,7 +115,11 @@ const ACTIONS = [
     status: healthyStatus(T0, { daemonVersion: '0.2.69' }),
     open: async (page) => { await route(page, 'updates'); await page.waitForSelector('.up-actions button'); },
     control: async (page) => page.evaluate(() => document.querySelector('.up-actions button').textContent),
-    done: (page) => page.waitForTimeout(800),
+    // The forced check (past the boot's cached one) has answered and its
+    // state is drawn, with the button drawn afresh.
+    done: (page) => page.waitForFunction(() => document.querySelector('.up-title')?.textContent === 'You’re up to date'
+      && document.querySelector('.up-actions button')?.dataset.used !== 'yes'
+      && globalThis.__quorvaneFakeShell.callsTo('fetch_latest_manifest').length >= 2),
     expect: { tag: 'button', same: false },
   },
   {
@@ -125,7 +135,9 @@ const ACTIONS = [
     name: 'a cancelled "Save as…"',
     open: async (page) => { await route(page, 'settings'); await page.waitForSelector('.view-settings .sec.danger'); },
     control: 'Save as…',
-    done: (page) => page.waitForTimeout(500),
+    // The dialog was asked and answered (cancelled): the button is usable again.
+    done: (page) => page.waitForFunction(() => globalThis.__quorvaneFakeShell.callsTo('save_diagnostics_via_dialog').length === 1
+      && [...document.querySelectorAll('.view-settings button')].find((b) => b.textContent === 'Save as…')?.disabled === false),
     expect: { tag: 'button', name: 'Save as…', same: true },
   },
   {
@@ -180,7 +192,7 @@ describe('focus after the dashboard actions', () => {
         await page.evaluate(() => { document.activeElement.dataset.used = 'yes'; });
         await page.keyboard.press(action.key ?? 'Enter');
         await action.done(page);
-        await page.waitForTimeout(50);
+        await nextFrames(page);
         const state = await focusState(page);
         assert.equal(state.onBody, false, `${action.name}: focus fell to the body`);
         const { heading, ...expected } = action.expect;

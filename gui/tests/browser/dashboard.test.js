@@ -18,6 +18,7 @@ after(async () => { await harness?.close(); });
 
 const count = async (app, command) => (await app.callsTo(command)).length;
 const title = (page) => page.locator('.pane-hd h1').textContent();
+const waitForTitle = (page, text) => page.waitForFunction((t) => document.querySelector('.pane-hd h1')?.textContent === t, text);
 const hash = (page) => page.evaluate(() => location.hash);
 // A status written "now" by the page's own (fake) clock.
 const setHealthy = (page) => page.evaluate(() => {
@@ -213,8 +214,9 @@ describe('routing and keyboard', () => {
         return body.scrollTop;
       });
       assert.ok(scrolled > 0, 'the Settings view is taller than the pane');
-      for (const route of ['about', 'settings']) {
+      for (const [route, label] of [['about', 'About'], ['settings', 'Settings']]) {
         await page.locator(`.rail-item[data-id="${route}"]`).click();
+        await waitForTitle(page, label);
         await page.clock.runFor(10);
         assert.equal(await page.evaluate(() => document.querySelector('.pane-body').scrollTop), 0, route);
         await page.evaluate(() => { const body = document.querySelector('.pane-body'); body.scrollTop = body.scrollHeight; });
@@ -250,18 +252,18 @@ describe('routing and keyboard', () => {
       assert.equal(await page.locator('.pane-body > .view').getAttribute('class'), 'view view-updates');
 
       await page.locator('.rail-item[data-id="modules"]').click();
+      await waitForTitle(page, 'Modules');  // the route changes on the hash's own event, a task later
       assert.equal(await hash(page), '#/modules');
-      assert.equal(await title(page), 'Modules');
       assert.equal(await page.locator('.rail-item[aria-current="page"]').getAttribute('data-id'), 'modules');
       await markView(page);
       await page.locator('.rail-item[data-id="modules"]').click();
       assert.equal(await viewIsMarked(page), true, 'navigating to the route showing does nothing');
 
       await page.evaluate(() => { location.hash = '#/nowhere'; });
-      await page.waitForFunction(() => document.querySelector('.pane-hd h1').textContent === 'Status');
+      await waitForTitle(page, 'Status');
       assert.equal(await page.locator('.rail-item.on').getAttribute('data-id'), 'status');
       await page.goBack();
-      await page.waitForFunction(() => document.querySelector('.pane-hd h1').textContent === 'Modules');
+      await waitForTitle(page, 'Modules');
     } finally {
       await app.close();
     }
@@ -279,7 +281,7 @@ describe('routing and keyboard', () => {
         ['Control+1', 'Status'], ['Control+4', 'Settings'], ['Meta+3', 'Updates'], ['Control+2', 'Modules']];
       for (const [keys, expected] of cases) {
         await page.keyboard.press(keys);
-        await page.waitForFunction((t) => document.querySelector('.pane-hd h1').textContent === t, expected);
+        await waitForTitle(page, expected);
         assert.equal(await title(page), expected, keys);
       }
       const prevented = Object.fromEntries(await page.evaluate(() => window.__prevented));

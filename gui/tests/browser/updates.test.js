@@ -19,6 +19,11 @@ const isHidden = (page, selector) => page.locator(selector).first().isHidden();
 const count = async (app, command) => (await app.callsTo(command)).length;
 const buttons = (page) => page.locator('.up-actions button').evaluateAll((nodes) => nodes.map((n) => [n.textContent, n.className]));
 const fillScale = (page) => page.locator('.up-bar-fill').evaluate((n) => n.style.transform);
+// A rail click, and the view it opens mounted.
+const leaveFor = async (page, route) => {
+  await page.locator(`.rail-item[data-id="${route}"]`).click();
+  await page.waitForSelector(`.pane-body > .view-${route}`);
+};
 const waitForTitle = (page, title) => page.waitForFunction((t) => document.querySelector('.up-title')?.textContent === t, title);
 
 const OFFER = { version: '0.2.70', body: 'Faster sync.\n<b id="inj">Bold claims</b>', date: '2026-08-12' };
@@ -261,16 +266,20 @@ describe('the shared check', () => {
       await page.locator('.rail-item[data-id="updates"]').click();
       await waitForTitle(page, 'Update available — v0.2.70');
       await page.waitForFunction(() => __dash.ctx.getUpdate().kind === 'available');
-      await page.locator('.rail-item[data-id="about"]').click();
+      // Each mount of the view asks the updater; the route changes on the
+      // hash's own event, a task after the click.
+      await leaveFor(page, 'about');
       await page.clock.runFor(240000);
-      await page.locator('.rail-item[data-id="updates"]').click();
-      await page.waitForFunction(() => __dash.ctx.getUpdate().kind === 'available');
+      await leaveFor(page, 'updates');
+      await app.waitForCalls('updater|check', 3);
+      await waitForTitle(page, 'Update available — v0.2.70');
       assert.equal(await count(app, 'fetch_latest_manifest'), 1, 'one request within 5 minutes');
       assert.equal(await count(app, 'updater|check'), 3);
-      await page.locator('.rail-item[data-id="about"]').click();
+      await leaveFor(page, 'about');
       await page.clock.runFor(60000);
-      await page.locator('.rail-item[data-id="updates"]').click();
-      await page.waitForFunction(() => __dash.ctx.getUpdate().kind === 'available');
+      await leaveFor(page, 'updates');
+      await app.waitForCalls('fetch_latest_manifest', 2);
+      await waitForTitle(page, 'Update available — v0.2.70');
       assert.equal(await count(app, 'fetch_latest_manifest'), 2, 'read again after 5 minutes');
     } finally {
       await app.close();

@@ -5,6 +5,8 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 
+import { animationsSettled } from './browser.js';
+
 const require = createRequire(import.meta.url);
 // Evaluated through the debugging protocol, which the page's content
 // security policy (no inline scripts) does not govern.
@@ -127,6 +129,8 @@ async function installColourKit(page) {
  * so a change that puts text on one does not pass unseen.
  */
 export async function contrastShortfalls(page) {
+  // Text still fading in would read fainter than it rests.
+  await animationsSettled(page);
   await installColourKit(page);
   return page.evaluate(() => {
     const { over, ratio, opacity, background, parse } = globalThis.__colourKit;
@@ -204,6 +208,8 @@ function measureRing(el) {
 // 3:1 against the control or the ground ("name: ratio").
 export function tabWalk(page) {
   return (async () => {
+    // A screen still fading in would dim every ring it holds.
+    await animationsSettled(page);
     await installColourKit(page);
     await page.evaluate(`globalThis.__measureRing = ${measureRing.toString()};`);
     // The walk starts at the top of the page: from a mark put first in the

@@ -48,9 +48,10 @@ export function launchBrowser() {
  * - `context`: an existing context to open the page in (shares storage).
  * - `waitUntil`: passed to goto (default "load").
  *
- * Resolves { page, context, errors, callsTo(command), close() }: `errors`
- * collects uncaught page errors and console errors; `callsTo` reads the
- * fake shell's recorded calls of one command from inside the page.
+ * Resolves { page, context, errors, callsTo(command), waitForCalls(command,
+ * count), close() }: `errors` collects uncaught page errors and console
+ * errors; `callsTo` reads the fake shell's recorded calls of one command from
+ * inside the page; `waitForCalls` waits until there are at least `count`.
  */
 export async function startPageHarness() {
   const server = process.env.QZ_PAGE_MODULES === '1'
@@ -92,6 +93,10 @@ export async function startPageHarness() {
       context,
       errors,
       callsTo: (command) => page.evaluate((c) => globalThis.__quorvaneFakeShell.callsTo(c), command),
+      // Waits until the fake shell has recorded at least `count` calls of
+      // `command`, for an assertion on an effect that follows an action.
+      waitForCalls: (command, count) => page.waitForFunction(
+        ([c, n]) => globalThis.__quorvaneFakeShell.callsTo(c).length >= n, [command, count]),
       close: async () => {
         opened.delete(handle);
         await (ownContext ? context.close() : page.close()).catch(() => {});
@@ -111,4 +116,19 @@ export async function startPageHarness() {
       await server.close();
     },
   };
+}
+
+/**
+ * Waits until every finite animation and transition of `page` has finished
+ * (a screen's entrance, a ring's fade-in), so what is measured next is the
+ * page at rest. Endless ones (the healthy dot's pulse) are left running.
+ * CSS animations run on the engine's own time, not the fake clock.
+ */
+export function animationsSettled(page) {
+  return page.evaluate(() => Promise.all(document.getAnimations()
+    .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+    .map((animation) => animation.finished.catch((error) => {
+      // An animation cancelled on the way (its element removed) is settled too.
+      if (error?.name !== 'AbortError') throw error;
+    }))));
 }

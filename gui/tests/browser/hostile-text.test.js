@@ -117,6 +117,12 @@ async function openHostileDashboard() {
   return app;
 }
 
+// The route changes on the hash's own event, a task after it is set.
+const showRoute = async (page, route) => {
+  await page.evaluate((r) => { location.hash = `#/${r}`; }, route);
+  await page.waitForSelector(`.view-${route}`, { state: 'attached' });
+};
+
 const clickButton = (page, label) => page.evaluate((l) => {
   [...document.querySelectorAll('#step-actions button')].find((b) => b.textContent === l).click();
 }, label);
@@ -138,20 +144,20 @@ describe('planted markup in every outside text', () => {
     };
     try {
       for (const route of ['status', 'modules', 'settings', 'updates', 'about', 'status']) {
-        await page.evaluate((r) => { location.hash = `#/${r}`; }, route);
+        await showRoute(page, route);
         await page.clock.runFor(6000);  // a poll, and whatever the view reads at mount
         await collect();
         assert.deepEqual(await leaks(page), { parsed: [], ran: [] }, `on ${route}`);
       }
       // Daemon and host errors shown by actions: an install that fails, a
       // folder that cannot be opened.
-      await page.evaluate(() => { location.hash = '#/modules'; });
+      await showRoute(page, 'modules');
       await page.clock.runFor(3000);
       await page.evaluate(() => document.querySelector('.mod-row[data-id="x_mod"] .switch input')?.click());
       await page.clock.runFor(3000);
 
       await collect();
-      await page.evaluate(() => { location.hash = '#/settings'; });
+      await showRoute(page, 'settings');
       await page.clock.runFor(3000);
       await page.evaluate(() => [...document.querySelectorAll('.srow button')].find((b) => b.textContent === 'Open')?.click());
       await page.clock.runFor(500);

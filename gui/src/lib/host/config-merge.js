@@ -8,10 +8,12 @@
 
 import { UNREADABLE_CONFIG } from './bridge-texts.js';
 import { isObject } from '../base/plain-values.js';
+import { freshText, rewrite, valueEnd, valueStart } from './json-splice.js';
 
 export const CONFIG_PATCH_NOT_OBJECT = 'config patch must be an object';
 
 const BYTE_ORDER_MARK = '\ufeff';
+const FILE_PLACE = Object.freeze({ multiline: true, indent: '', unit: '  ' });
 
 // The text without its byte-order mark, and the mark.
 function splitMark(text) {
@@ -57,10 +59,20 @@ export function configBaseForUpdate(text) {
 }
 
 /**
- * The text of config.json after a shallow merge: each top-level key of the
- * patch replaces that key's whole value; two-space indentation and one
- * trailing newline.
+ * The text of config.json after a shallow merge of `patch` into the file's
+ * text `text` (which configBaseForUpdate accepted): each top-level key of
+ * the patch replaces that key's whole value, a key whose value is undefined
+ * is removed, and null is written as null. Every byte the patch does not
+ * change stays as the file has it (the mark, the layout, members the page
+ * does not own, values inside a patched map that the patch carries over
+ * unchanged); new members take the indentation of their neighbours. An
+ * empty file becomes two-space JSON with one trailing newline.
  */
-export function mergedConfigText(current, patch) {
-  return `${JSON.stringify({ ...current, ...patch }, null, 2)}\n`;
+export function mergedConfigText(text, patch) {
+  const { mark, body } = splitMark(typeof text === 'string' ? text : '');
+  if (blank(body)) return `${mark}${freshText({ ...patch }, FILE_PLACE)}\n`;
+  const start = valueStart(body);
+  const end = valueEnd(body, start);
+  const merged = { ...JSON.parse(body), ...patch };
+  return mark + body.slice(0, start) + rewrite(body, start, end, merged, FILE_PLACE) + body.slice(end);
 }

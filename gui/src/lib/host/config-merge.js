@@ -13,7 +13,7 @@ import { freshText, rewrite, valueEnd, valueStart } from './json-splice.js';
 export const CONFIG_PATCH_NOT_OBJECT = 'config patch must be an object';
 
 const BYTE_ORDER_MARK = '\ufeff';
-const FILE_PLACE = Object.freeze({ multiline: true, indent: '', unit: '  ' });
+const FILE_PLACE = Object.freeze({ multiline: true, indent: '', unit: '  ', newline: '\n' });
 
 // The text without its byte-order mark, and the mark.
 function splitMark(text) {

@@ -141,14 +141,14 @@ function layoutOf(text, scan) {
     seps,
     sep: seps.length > 0 ? seps[seps.length - 1] : `,${lead}`,
     colon: scan.object ? text.slice(items[0].keyEnd, items[0].valueStart) : '',
-    place: { multiline, indent, unit },
+    place: { multiline, indent, unit, newline: lead.includes('\r\n') ? '\r\n' : '\n' },
   };
 }
 
-/** A value written fresh at a place: one line, or indented as the place says. */
+/** A value written fresh at a place: one line, or indented and broken as the place says. */
 export function freshText(value, place) {
   if (!place.multiline) return JSON.stringify(value);
-  return JSON.stringify(value, null, place.unit).replaceAll('\n', `\n${place.indent}`);
+  return JSON.stringify(value, null, place.unit).replaceAll('\n', `${place.newline}${place.indent}`);
 }
 
 function assemble(text, scan, layout, pieces) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "support/https_test_server.h"
 #include "support/lying_http_server.h"
 #include "support/minisign_fixture.h"
+#include "support/process_shared.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ using qz::core::updater::DownloadLimits;
 using qz::core::updater::downloadUpdate;
 using qz::test::HttpsTestServer;
 using qz::test::LyingHttpServer;
+using qz::test::ProcessShared;
 using qz::test::SilentListener;
 
 struct Recorded {
@@ -97,21 +98,9 @@ struct Site {
     }
 };
 
-// One site serves every case the process runs (installing the test CA is
-// the slow part): started by the first case, ended after the last. The
-// build runs all of these cases in one process for that reason.
-class SharedSite : public ::testing::Environment {
-public:
-    static const Site& get() {
-        if (!site_) site_ = std::make_unique<Site>();
-        return *site_;
-    }
-    void TearDown() override { site_.reset(); }
-
-private:
-    static inline std::unique_ptr<Site> site_;
-};
-[[maybe_unused]] const auto* const kSharedSite = ::testing::AddGlobalTestEnvironment(new SharedSite);
+// One site serves every case the process runs: installing the test CA is
+// the slow part (the build runs these cases in one process).
+[[maybe_unused]] const auto* const kSite = ::testing::AddGlobalTestEnvironment(new ProcessShared<Site>);
 
 class UpdateDownload : public ::testing::Test {
 protected:
@@ -119,7 +108,7 @@ protected:
         if (auto reason = HttpsTestServer::unavailableReason()) GTEST_SKIP() << *reason;
         ASSERT_TRUE(site().server.running()) << "nginx did not start";
     }
-    static const Site& site() { return SharedSite::get(); }
+    static const Site& site() { return ProcessShared<Site>::get(); }
 };
 
 TEST_F(UpdateDownload, AWholeDownloadStartsWithTheLengthReportsProgressAddingUpToItAndFinishesLast) {

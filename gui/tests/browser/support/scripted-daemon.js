@@ -21,7 +21,8 @@
 //   `lastSyncAt` where the status has one. Without `everySec` it is written
 //   once (a daemon that hung or quit after it). A phase's `config`, where it
 //   has one, replaces config.json when the phase begins. Before the first
-//   phase, `status` and `config` are as given.
+//   phase, `status` and `config` are as given; from then on the phase in
+//   force decides status.json, whatever a test sets meanwhile.
 // - `logs`: { [log name]: text }, or one text for every log.
 // - `runs`: { [daemon subcommand]: answer }. An object answer is printed as
 //   JSON, text as it is. `byOption(option, table, otherwise)` answers by the

@@ -176,35 +176,43 @@ try {
   await page.clock.runFor(10);
   await page.waitForSelector('#dashboard .shell');
 
+  // Every script the run evaluates in the page stays on the engine's list
+  // of scripts: one evaluation an hour empties the fake shell's records
+  // (its calls and notifications) and reads the clock and the elements.
   const calls = [];
   const reads = [];
   async function drain() {
-    for (const call of await page.evaluate(() => globalThis.__quorvaneFakeShell.calls.splice(0))) {
+    const { nowMs, taken, elements } = await page.evaluate(() => {
+      const fake = globalThis.__quorvaneFakeShell;
+      fake.notifications.splice(0);
+      return { nowMs: Date.now(), taken: fake.calls.splice(0), elements: document.getElementsByTagName('*').length };
+    });
+    for (const call of taken) {
       if (call.command === 'read_status') reads.push(call.atMs);
       else calls.push(call);
     }
+    return { nowMs, elements };
   }
-  async function sample(hour) {
+  async function sample(hour, elements) {
     await cdp.send('HeapProfiler.collectGarbage');
     await cdp.send('HeapProfiler.collectGarbage');
     const heap = await cdp.send('Runtime.getHeapUsage');
     const counters = await cdp.send('Memory.getDOMCounters');
-    const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
     return { hour, heap: heap.usedSize, nodes: counters.nodes, documents: counters.documents,
       listeners: counters.jsEventListeners, elements };
   }
 
   const samples = [];
   const loopStarted = performance.now();
+  let { nowMs } = await drain();
   for (let hour = 0; hour < HOURS; hour += 1) {
-    const until = T0 + hour * HOUR_MS + SAMPLE_AT_MS;
-    const nowMs = await page.evaluate(() => Date.now());
-    await page.clock.runFor(until - nowMs);
-    await drain();
-    samples.push(await sample(hour));
+    await page.clock.runFor(T0 + hour * HOUR_MS + SAMPLE_AT_MS - nowMs);
+    const drained = await drain();
+    nowMs = drained.nowMs;
+    samples.push(await sample(hour, drained.elements));
   }
   // The rest of the last hour.
-  await page.clock.runFor(T0 + HOURS * HOUR_MS - 1 - (await page.evaluate(() => Date.now())));
+  await page.clock.runFor(T0 + HOURS * HOUR_MS - 1 - nowMs);
   await drain();
   const loopMs = performance.now() - loopStarted;
 
@@ -283,7 +291,7 @@ try {
     for (const fault of faults.slice(0, 20)) console.log(`           ${fault}`);
     if (faults.length > 20) console.log(`           … and ${faults.length - 20} more`);
   }
-  failed = verdicts.filter(([, faults]) => faults.length > 0).map(([name]) => name);
+  failed = verdicts.filter(([, faults]) => faults.length > 0).map(([name, faults]) => `${name} (${faults.slice(0, 3).join('; ')})`);
 } finally {
   await harness.close();
 }

@@ -7,7 +7,7 @@
 // Measured at the same minute of every hour (0:09, healthy, one game), after
 // a forced garbage collection: the JS heap, the DOM nodes alive, the
 // documents and the JS event listeners, against the sample after the first
-// six hours (the warm-up). Checked: heap and nodes stay within 5 % of it, the
+// day (the warm-up, below). Checked: heap and nodes stay within 5 % of it, the
 // listeners never exceed it, and every tray flip, silent capture restart
 // and disconnection notification lands on the round the alarm's timings
 // give for the schedule, with nothing else (and the window never shown).
@@ -26,10 +26,13 @@ import { SHORT } from './bench-mode.js';
 
 const HOUR_MS = 3600000;
 const HOURS = SHORT ? 10 : 7 * 24;
-// The page's functions are compiled and optimised over the first hours (the
-// heap's compiled code grows by about 110 KiB, then stays): the samples of
-// those hours are the warm-up.
-const WARM_UP_HOURS = 6;
+// The page's functions are compiled and optimised over the first hours, and
+// those that run once an hour (a phase change, the second game's tab) over
+// the first day or two: the heap's compiled code grows by about 110 KiB in
+// six hours and by some 100 KiB more in the next two days, then stays. The
+// samples of the first day of a week, or of the first six hours of a short
+// run, are the warm-up.
+const WARM_UP_HOURS = SHORT ? 6 : 24;
 const SAMPLE_AT_MS = 9 * 60000;
 const FLAT_WITHIN = 0.05;
 // A status written longer ago than this reads as stale.

@@ -119,10 +119,10 @@ const std::vector<CommandSpec>& commandTable() {
         {"run_pair", {{"profile", ArgType::OptionalText}}, Runs::UiThread, HandledBy::Core},  // starts its worker
         {"start_capture", {}, Runs::UiThread, HandledBy::Core},
         {"stop_capture", {}, Runs::OwnThread, HandledBy::Core},
-        {"read_status", {}, Runs::UiThread, HandledBy::Core},
-        {"read_config", {}, Runs::UiThread, HandledBy::Core},
+        {"read_status", {}, Runs::OwnThread, HandledBy::Core},
+        {"read_config", {}, Runs::OwnThread, HandledBy::Core},
         {"write_config", {{"json", ArgType::Text}}, Runs::UiThread, HandledBy::Core},
-        {"read_log", {{"name", ArgType::Text}}, Runs::UiThread, HandledBy::Core},
+        {"read_log", {{"name", ArgType::Text}}, Runs::OwnThread, HandledBy::Core},
         {"open_folder", {{"path", ArgType::Text}}, Runs::UiThread, HandledBy::Core},
         {"reveal_item", {{"path", ArgType::Text}}, Runs::OwnThread, HandledBy::Core},  // asks the session bus first
         {"pick_folder", {}, Runs::UiThread, HandledBy::Shell},  // answers when the dialog closes

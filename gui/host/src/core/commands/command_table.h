@@ -31,8 +31,9 @@ struct ArgSpec {
 enum class Runs {
     UiThread,   // on the UI thread, in order; answered when the handler replies (at once, or
                 // later: a dialog closing, run_pair's worker taking over)
-    OwnThread,  // may wait on a child process, the session bus or the network: a thread of its
-                // own, so the tray and the window never freeze
+    OwnThread,  // may wait on a child process, the session bus, the network or a file system
+                // (reads of the data folder's files): a thread of its own, so the tray and the
+                // window never freeze
 };
 
 // Which layer registers the command's handler: the core, or the desktop

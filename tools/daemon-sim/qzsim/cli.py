@@ -1,4 +1,5 @@
 """Command line: one subcommand and its options, then the scenario's faults."""
+import os
 import subprocess
 import sys
 
@@ -47,18 +48,30 @@ def parse_options(name, argv, required, optional):
 
 
 # The `leak-output` helper: argv[1] seconds of life, a line every argv[2] ms
-# (0: quiet).
-LEAK_HELPER = """import sys, time
+# (0: quiet). It writes how it ended to {its pid}.end in the folder argv[3]:
+# "cut off" when a write failed (its reader had closed the pipe), "ran out"
+# at the end of its time.
+LEAK_HELPER = """import os, sys, time
 end = time.monotonic() + float(sys.argv[1])
 gap = float(sys.argv[2]) / 1000.0
+how = "ran out"
 while True:
     left = end - time.monotonic()
     if left <= 0:
         break
     if gap > 0:
-        sys.stdout.write("[debug] helper still running\\n")
-        sys.stdout.flush()
+        try:
+            sys.stdout.write("[debug] helper still running\\n")
+            sys.stdout.flush()
+        except OSError:
+            how = "cut off"
+            break
     time.sleep(min(gap, left) if gap > 0 else left)
+record = os.path.join(sys.argv[3], f"{os.getpid()}.end")
+with open(record + ".tmp", "w", encoding="utf-8") as f:
+    f.write(how)
+os.replace(record + ".tmp", record)
+os._exit(0)
 """
 
 
@@ -96,8 +109,10 @@ def apply_fault(name, knobs):
         # the run ends, its output stays open. With `leakWriteMs` it also
         # writes a line that often; a write to a pipe the host has closed
         # ends it.
+        ends = sandbox.leaked_helper_ends()
         helper = subprocess.Popen([sys.executable, "-c", LEAK_HELPER,
-                                   str(float(knobs.get("leakSeconds") or 0)), str(float(knobs.get("leakWriteMs") or 0))],
+                                   str(float(knobs.get("leakSeconds") or 0)), str(float(knobs.get("leakWriteMs") or 0)),
+                                   ends],
                                   stdin=subprocess.DEVNULL, start_new_session=True)
         sandbox.record_leaked_helper(helper.pid)
     if fault == "non-utf8":

@@ -69,6 +69,13 @@ def leaked_helpers_path():
     return os.path.join(sim_state_folder(), "leaked-helpers")
 
 
+def leaked_helper_ends():
+    """The folder where `leak-output` helpers write how they ended ({pid}.end)."""
+    folder = os.path.join(sim_state_folder(), "leaked-helper-ends")
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
 def record_leaked_helper(pid):
     """Appends a `leak-output` helper's process id, so tests can watch and end it."""
     try:

@@ -83,6 +83,12 @@ protected:
     void scenario(const nlohmann::json& knobs) { writeBytes(dataFolder() / "sim.json", knobs.dump()); }
     // A process the test started or caused; killed at the end of the test.
     void track(pid_t pid) { spawned_.push_back(pid); }
+    // How a `leak-output` helper ended ("cut off": a write failed, its reader
+    // had closed the pipe; "ran out": its time was up), or "" while it runs.
+    std::string leakedHelperEnd(pid_t pid) const {
+        const fs::path end = appdata_ / "QuorvaneSim" / "leaked-helper-ends" / (std::to_string(pid) + ".end");
+        return fs::exists(end) ? readBytes(end) : std::string();
+    }
     // The helpers `leak-output` faults left behind so far, each tracked.
     std::vector<pid_t> leakedHelpers() {
         std::vector<pid_t> pids;

@@ -185,12 +185,12 @@ TEST_F(RunPair, DoneFollowsTheExitWhileAHelperKeepsWritingToTheOutput) {
     const auto events = events_.waitForDone();
     const auto helpers = leakedHelpers();
     ASSERT_EQ(helpers.size(), 1u);
-    EXPECT_TRUE(qz::test::processAlive(helpers[0])) << "done waited for the helper to end";
     expectDoneOnceAtTheEnd(events);
     const auto lines = lineTexts(events);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "[debug] helper still running"), lines.end());
-    EXPECT_TRUE(qz::test::eventually([&] { return !qz::test::processAlive(helpers[0]); }))
+    ASSERT_TRUE(qz::test::eventually([&] { return !leakedHelperEnd(helpers[0]).empty(); }))
         << "the helper's output is still open";
+    EXPECT_EQ(leakedHelperEnd(helpers[0]), "cut off") << "done waited for the helper to end";
 }
 
 TEST_F(RunPair, OutputThatNeverEndsALineStopsAtTheLineLimit) {

@@ -142,18 +142,18 @@ TEST_F(RunDaemon, AHelperThatKeepsWritingPastTheExitIsCutOffToo) {
     // The helper writes a line every 50 ms for half a minute, so no read
     // ever waits long enough to time out. The run still answers while the
     // helper is at it, and closes its ends of the pipes: the helper's next
-    // write fails and ends it.
+    // write fails, which ends it (a run that waited for it would find it at
+    // the end of its time instead).
     scenario({{"faults", {{"retirement-status", "leak-output"}}}, {"leakSeconds", 30}, {"leakWriteMs", 50}});
     const CommandResult r = runDaemon(services_, {"retirement-status"});
     const auto helpers = leakedHelpers();
     ASSERT_EQ(helpers.size(), 1u);
-    const bool helperWasRunning = qz::test::processAlive(helpers[0]);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(firstObjectLine(r.value.get<std::string>()), json::parse("{\"state\":\"unpaired\",\"profiles\":{}}"));
     EXPECT_NE(r.value.get<std::string>().find("[debug] helper still running\n"), std::string::npos);
-    EXPECT_TRUE(helperWasRunning) << "the run waited for the helper to end";
-    EXPECT_TRUE(qz::test::eventually([&] { return !qz::test::processAlive(helpers[0]); }))
+    ASSERT_TRUE(qz::test::eventually([&] { return !leakedHelperEnd(helpers[0]).empty(); }))
         << "the helper's output is still open";
+    EXPECT_EQ(leakedHelperEnd(helpers[0]), "cut off") << "the run waited for the helper to end";
 }
 
 TEST_F(RunDaemon, OutputThatKeepsComingAfterAQuietSpellIsAllRead) {

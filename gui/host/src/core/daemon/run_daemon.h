@@ -14,7 +14,8 @@ namespace qz::core {
 
 // The most a one-shot run's standard output, and its standard error, may
 // hold: far beyond any subcommand's answer, and small enough that the
-// answer's copies on its way to the page stay a few times this size.
+// copies of an answer on its way to the page (about ten at the peak, most
+// of them the web channel's) stay within a few hundred MiB.
 inline constexpr std::size_t kMaxRunOutputBytes = std::size_t{16} << 20;
 inline const std::string kRunOutputTooLarge =
     "daemon output is larger than " + std::to_string(kMaxRunOutputBytes) + " bytes";

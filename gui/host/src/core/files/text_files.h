@@ -15,8 +15,9 @@ namespace qz::core {
 inline constexpr std::string_view kNotUtf8Text = "stream did not contain valid UTF-8";
 
 // The most a data-folder file may hold to be read: far beyond what the
-// daemon writes, and small enough that the text's copies on their way to
-// the page stay a few times this size.
+// daemon writes, and small enough that the copies of its text on their way
+// to the page (about ten at the peak, most of them the web channel's) stay
+// within a few hundred MiB.
 inline constexpr std::uint64_t kMaxTextFileBytes = std::uint64_t{16} << 20;
 
 // Reads the whole file as UTF-8 text. A file that does not exist, or whose

@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 
 # The web engine's renderer sandbox refuses to run as root.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-export QZ_BUILD_DIR="$(pwd)/${QZ_BUILD_DIR:-build}"
+QZ_BUILD_DIR="$(pwd)/${QZ_BUILD_DIR:-build}"
+export QZ_BUILD_DIR
 
 status=0
 echo "==> C++ tests"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The one CMake configure step of the project's scripts (the development
 # build, the fuzzing build, the release build and the Windows cross build),
 # sourced by them. ccache, where installed, lets several checkouts on one

@@ -22,3 +22,13 @@ qz_configure() {
   mkdir -p "$build_dir"
   cmake -S "$repo" -B "$build_dir" "${launcher[@]}" "$@" >"$log" 2>&1 || { cat "$log"; return 1; }
 }
+
+# The development build's configuration, which scripts/build.sh builds and
+# scripts/lint.sh reads the compile_commands.json of:
+#
+#   qz_configure_development BUILD_DIR [CMAKE_ARGUMENT...]
+qz_configure_development() {
+  local build_dir=$1
+  shift
+  qz_configure "$build_dir" "$build_dir.configure.log" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" "$@"
+}

@@ -91,8 +91,6 @@ async function fileManagerEnviron(app, recorded) {
   return new Map(entries.map((e) => [e.slice(0, e.indexOf('=')), e.slice(e.indexOf('=') + 1)]));
 }
 
-const sorted = (env) => [...env.entries()].sort(([a], [b]) => a.localeCompare(b));
-
 /** The variables in which two environments differ, with both values. */
 const differences = (a, b) => [...new Set([...a.keys(), ...b.keys()])].filter((k) => a.get(k) !== b.get(k))
   .map((k) => `${k}: ${a.get(k)} / ${b.get(k)}`);

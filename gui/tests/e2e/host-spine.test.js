@@ -174,7 +174,7 @@ describe('a fresh start', () => {
     for (const on of [true, true]) {
       assert.deepEqual(await invokeFromPage(app.page, 'set_tray_attention', { on }), { ok: true, value: null });
     }
-    const attention = await waitFor(async () => {
+    await waitFor(async () => {
       const f = await app.trayItem.iconFingerprint();
       return f !== normal ? f : null;
     }, { what: 'the attention picture' });

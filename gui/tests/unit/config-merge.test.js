@@ -32,7 +32,7 @@ describe('bridge: data files', () => {
     assert.equal(await bridge.writeConfig({ channel: 'dev' }), undefined);
     const [write] = fake.callsTo('write_config');
     assert.equal(write.args.json, `${JSON.stringify({ ...current, channel: 'dev' }, null, 2)}\n`);
-    assert.match(write.args.json, /\n  "profiles": \{\n    "classic_era": \{/);
+    assert.match(write.args.json, /\n {2}"profiles": \{\n {4}"classic_era": \{/);
   });
 
   // [file, patch, the text written]: only what the patch changes is rewritten.

@@ -64,7 +64,7 @@ PageChannel::EventSender PageChannel::eventSender() const {
         const QString n = QString::fromStdString(name);
         const QString p = QString::fromStdString(payload.dump(-1, ' ', false, core::Json::error_handler_t::replace));
         post(live, [n, p](PageChannel& channel) {
-            QMetaObject::invokeMethod(&channel, [c = &channel, n, p] { emit c->event(n, p); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&channel, [c = &channel, n, p] { emit c->pageEvent(n, p); }, Qt::QueuedConnection);
         });
     };
 }

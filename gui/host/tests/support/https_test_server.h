@@ -133,7 +133,7 @@ private:
         const auto www = dir_ / "www";
         std::filesystem::create_directories(www / "update");
         std::ofstream(www / "update" / "latest.json", std::ios::binary) << kManifest;
-        std::ofstream(www / "empty.json", std::ios::binary);
+        std::ofstream empty(www / "empty.json", std::ios::binary);
         std::ofstream(www / "invalid.json", std::ios::binary) << "{\"notes\":\"a\xFF" "b\"}";
     }
 

@@ -146,9 +146,9 @@ export function formatEventCount(value) {
   else if (kept >= digits.length) thousandths = BigInt(digits.padEnd(kept, '0'));
   else thousandths = BigInt(digits.slice(0, kept) || '0') + (digits[kept] >= '5' ? 1n : 0n);
   if (thousandths === 0n) return `${sign}0`;
-  const text = thousandths.toString().padStart(4, '0');
-  const whole = text.slice(0, -3).replace(/\B(?=(\d{3})+$)/g, ',');
-  const fraction = text.slice(-3).replace(/0+$/, '');
+  const padded = thousandths.toString().padStart(4, '0');
+  const whole = padded.slice(0, -3).replace(/\B(?=(\d{3})+$)/g, ',');
+  const fraction = padded.slice(-3).replace(/0+$/, '');
   return `${sign}${whole}${fraction ? `.${fraction}` : ''}`;
 }
 

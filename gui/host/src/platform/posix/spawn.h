@@ -22,10 +22,11 @@ enum class ProgramLookup {
 // system's text.
 Outcome<ChildProcess> spawnChild(const LaunchRequest& request, ProgramLookup lookup);
 
-// Moves a descriptor to 3 or above, close-on-exec, so that setting up a
-// child's 0, 1 and 2 never overwrites a source that is still needed and no
-// descriptor leaks into a child started by another thread. Closes `fd`;
-// answers -1 when it was invalid or could not be moved.
+// Moves a new close-on-exec descriptor that landed on 0, 1 or 2 (one of the
+// host's own standard handles was closed) to 3 or above, close-on-exec, so
+// that setting up a child's 0, 1 and 2 never overwrites a source that is
+// still needed. Answers any other descriptor as it is, and -1 for an invalid
+// one or one that could not be moved.
 int moveHigh(int fd);
 
 }  // namespace qz::platform::posix

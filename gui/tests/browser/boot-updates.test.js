@@ -85,7 +85,7 @@ describe('the silent update', () => {
       await page.clock.runFor(1000);
       // The dashboard's shared check asks the updater too, but only the silent path installs.
       assert.equal(await count(app, 'updater|check'), 2);
-      assert.deepEqual((await app.callsTo('updater|download_and_install')).map((c) => c.args), [{ version: '0.2.70', events: false }]);
+      assert.deepEqual((await app.callsTo('updater|download_and_install')).map((c) => c.args), [{ version: '0.2.70' }]);
       assert.equal(await pendingRecord(page), '0.2.70');
       assert.equal(await count(app, 'stop_capture'), 1, 'the old daemon stopped after the install');
       await page.clock.runFor(90000);

@@ -94,7 +94,7 @@ describe('an available update', () => {
       assert.equal(await isHidden(page, '.up-bytes'), true);
       assert.equal(await fillScale(page), 'scaleX(1)', 'the restarting stage');
       assert.equal(await count(app, 'stop_capture'), 1, 'the old daemon is stopped before the restart');
-      assert.deepEqual((await app.callsTo('updater|download_and_install')).map((c) => c.args), [{ version: '0.2.70', events: true }]);
+      assert.deepEqual((await app.callsTo('updater|download_and_install')).map((c) => c.args), [{ version: '0.2.70', events: 1 }]);
       assert.equal(await count(app, 'show_window'), 0);
       assert.deepEqual(app.errors, []);
     } finally {

@@ -28,7 +28,7 @@ export function renderSurface(surface) {
   const args = (command) => (command.args.length === 0
     ? '—'
     : command.args.map((a) => `\`${a.key}\`: ${a.type}${a.required ? '' : ' (optional)'}`).join(', '));
-  const shellCallNote = 'Arguments of shell calls are read leniently: a missing or mistyped key reads as empty.';
+  const shellCallNote = 'Arguments of shell calls are checked as the commands\' are, with the same error texts.';
   const { config } = surface;
   return [
     SURFACE_BEGIN,

@@ -251,10 +251,18 @@ export function createFakeShellApi(options = {}) {
     });
   }
 
+  // As the shell's page API does: a download with a listener sends the id
+  // its events will carry; one without sends none.
+  let nextDownloadId = 1;
   function fakeUpdate(offer) {
-    const downloadAndInstall = (onEvent) => invoke('updater|download_and_install', {
-      version: offer.version, events: typeof onEvent === 'function',
-    }).then(() => runFakeDownload(onEvent));
+    const downloadAndInstall = (onEvent) => {
+      const args = { version: offer.version };
+      if (typeof onEvent === 'function') {
+        args.events = nextDownloadId;
+        nextDownloadId += 1;
+      }
+      return invoke('updater|download_and_install', args).then(() => runFakeDownload(onEvent));
+    };
     return Object.freeze({
       version: offer.version,
       currentVersion: appVersion,

@@ -67,7 +67,7 @@ describe('the silent update', () => {
     const s = setup({ updater: { offer: { version: '0.2.70' }, chunks: [100, 200] } });
     await Promise.all([s.auto.maybeAutoUpdate(), s.run(2000)]);
     assert.equal(s.storage.map.get(PENDING_UPDATE_KEY), '0.2.70');
-    assert.deepEqual(s.fake.callsTo('updater|download_and_install').map((c) => c.args), [{ version: '0.2.70', events: false }]);
+    assert.deepEqual(s.fake.callsTo('updater|download_and_install').map((c) => c.args), [{ version: '0.2.70' }]);
     assert.equal(s.count('stop_capture'), 1);
     assert.equal(s.count('show_window'), 0);
     assert.equal(s.count('set_tray_attention'), 0);

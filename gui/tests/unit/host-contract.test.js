@@ -18,6 +18,28 @@ import {
 
 const API_DOC = path.join(REPO_ROOT, 'docs', 'page-api.md');
 
+// What the host accepts for each argument type the command surface names.
+const ACCEPTS = {
+  string: (v) => typeof v === 'string',
+  'string or null': (v) => v === null || typeof v === 'string',
+  boolean: (v) => typeof v === 'boolean',
+  'string[]': (v) => Array.isArray(v) && v.every((item) => typeof item === 'string'),
+  integer: (v) => Number.isInteger(v),
+  'integer or null': (v) => v === null || Number.isInteger(v),
+};
+
+/** The arguments of one recorded call that the host would refuse, as texts. */
+function argumentsTheHostRefuses(call, specs) {
+  const spec = specs.find((s) => s.name === call.command);
+  if (!spec) return [];
+  return spec.args.flatMap((arg) => {
+    const args = call.args ?? {};
+    if (!Object.hasOwn(args, arg.key)) return arg.required ? [`${call.command}: no ${arg.key}`] : [];
+    if (!ACCEPTS[arg.type]) return [`${call.command}: ${arg.key} has the unknown type ${arg.type}`];
+    return ACCEPTS[arg.type](args[arg.key]) ? [] : [`${call.command}: ${arg.key} ${JSON.stringify(args[arg.key])} is not ${arg.type}`];
+  });
+}
+
 describe('the page tests and docs against the built host', { skip: buildSkipReason() }, () => {
   test('the fake shell knows exactly the host\'s twenty commands and grants exactly its shell call table', () => {
     const surface = hostSurface();
@@ -27,7 +49,7 @@ describe('the page tests and docs against the built host', { skip: buildSkipReas
     assert.deepEqual(surface.config.permissions.windows, ['main']);
   });
 
-  test('every shell call the fake\'s API makes is granted by the host, and the fake answers the build\'s version', async () => {
+  test('every shell call the fake\'s API makes is granted by the host with arguments it accepts, and the fake answers the build\'s version', async () => {
     const { config, shellCalls } = hostSurface();
     const granted = new Set(shellCalls.map((c) => c.name));
     const fake = createFakeShellApi({
@@ -49,6 +71,7 @@ describe('the page tests and docs against the built host', { skip: buildSkipReas
     const made = [...new Set(fake.calls.map((call) => call.command))];
     assert.deepEqual(made.filter((name) => !granted.has(name)), []);
     assert.deepEqual([...granted].filter((name) => !made.includes(name)), [], 'a granted call the page API cannot make');
+    assert.deepEqual(fake.calls.flatMap((call) => argumentsTheHostRefuses(call, shellCalls)), []);
   });
 
   test('the injected page API makes exactly the granted shell calls', () => {

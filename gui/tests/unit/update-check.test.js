@@ -157,7 +157,7 @@ describe('the visible install', () => {
     assert.equal(run.done, true);
     assert.equal(run.error, undefined);
     assert.equal(count('stop_capture'), 1);
-    assert.deepEqual(fake.callsTo('updater|download_and_install')[0].args, { version: '0.2.70', events: true });
+    assert.deepEqual(fake.callsTo('updater|download_and_install')[0].args, { version: '0.2.70', events: 1 });
   });
 
   test('a download that fails halfway: rejected with its text, no pending record, capture left running', async () => {

@@ -1,8 +1,9 @@
 #pragma once
 // Routes every page call: shell calls through the permission list to the
-// shell, the twenty host commands to the dispatcher. Commands that wait on a
-// child process or the network run on worker threads so the tray and the
-// window never freeze; everything else runs on the UI thread, in order.
+// shell, the twenty host commands to the dispatcher. Commands and shell calls
+// that wait on a child process or the network (their tables say which) run
+// on worker threads so the tray and the window never freeze; everything
+// else runs on the UI thread, in order.
 
 #include <memory>
 

@@ -1,7 +1,5 @@
 #include "shell/updater_facility.h"
 
-#include <thread>
-
 namespace qz::shell {
 namespace {
 
@@ -9,17 +7,8 @@ using core::CommandResult;
 using core::Json;
 namespace updater = core::updater;
 
-std::string textArg(const Json& args, const char* key) {
-    if (!args.is_object()) return {};
-    auto it = args.find(key);
-    return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-Json eventsId(const Json& args) {
-    if (!args.is_object()) return nullptr;
-    auto it = args.find("events");
-    return it != args.end() ? *it : Json();
-}
+// The id the page gave the download, or null when it asked for no events.
+Json eventsId(const Json& args) { return args.value("events", Json()); }
 
 Json offerJson(const updater::UpdateOffer& offer, const std::string& currentVersion) {
     return Json{{"version", offer.version},   {"currentVersion", currentVersion}, {"body", offer.notes},
@@ -52,11 +41,6 @@ CommandResult answer(const core::Outcome<core::Done>& outcome) {
     return outcome.ok() ? CommandResult::success() : CommandResult::failure(outcome.error());
 }
 
-// Runs `work` on its own thread and answers the page with its result.
-void offThread(const core::Reply& reply, std::function<CommandResult()> work) {
-    std::thread([reply, work = std::move(work)] { reply(work()); }).detach();
-}
-
 }  // namespace
 
 void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config, const PageChannel::EventSender& emitEvent,
@@ -71,19 +55,15 @@ void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config,
     auto core = std::make_shared<updater::Updater>(std::move(settings), std::move(system));
     const std::string currentVersion = config.version;
 
-    calls.addAsync("updater|check", [core, currentVersion](const Json&, const core::Reply& reply) {
-        offThread(reply, [core, currentVersion] {
-            const auto checked = core->check();
-            if (!checked.ok()) return CommandResult::failure(checked.error());
-            if (!checked.value()) return CommandResult::success(nullptr);
-            return CommandResult::success(offerJson(*checked.value(), currentVersion));
-        });
+    // Both run where the shell call table says: on a thread of their own.
+    calls.add("updater|check", [core, currentVersion](const Json&) {
+        const auto checked = core->check();
+        if (!checked.ok()) return CommandResult::failure(checked.error());
+        if (!checked.value()) return CommandResult::success(nullptr);
+        return CommandResult::success(offerJson(*checked.value(), currentVersion));
     });
-    calls.addAsync("updater|download_and_install", [core, emitEvent](const Json& args, const core::Reply& reply) {
-        offThread(reply, [core, emitEvent, args] {
-            return answer(core->downloadAndInstall(textArg(args, "version"),
-                                                   eventsTo(emitEvent, eventsId(args))));
-        });
+    calls.add("updater|download_and_install", [core, emitEvent](const Json& args) {
+        return answer(core->downloadAndInstall(args.at("version").get<std::string>(), eventsTo(emitEvent, eventsId(args))));
     });
 }
 

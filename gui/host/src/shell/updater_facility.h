@@ -1,7 +1,8 @@
 #pragma once
 // The updater facility as the page sees it: the shell calls updater|check and
-// updater|download_and_install over the core's updater, each run on a worker
-// thread so the window and the tray never wait on the network. Download events reach the page as
+// updater|download_and_install over the core's updater, which the router runs
+// on threads of their own (the shell call table says so), so the window and
+// the tray never wait on the network. Download events reach the page as
 // "updater://download" events tagged with the id the page chose.
 
 #include <functional>

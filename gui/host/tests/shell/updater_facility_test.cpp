@@ -1,8 +1,8 @@
 // The updater facility as the page calls it: against a real HTTPS server
 // (with a test CA) and real minisign signatures from a throw-away key. What
 // the page receives (the offer's shape, null, error texts, the download
-// events tagged with the page's id), that every call answers off the UI
-// thread, and that only a verified installer is started before the program
+// events tagged with the page's id), that the router runs every call off the
+// UI thread, and that only a verified installer is started before the program
 // leaves.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/commands/dispatcher.h"
 #include "platform/update_installer.h"
+#include "shell/command_router.h"
 #include "shell/desktop_notifications.h"
 #include "shell/page_channel.h"
 #include "shell/shell_calls.h"
@@ -76,6 +78,9 @@ protected:
         channel_ = std::make_unique<qz::shell::PageChannel>([](const std::string&, const Json&, qz::core::Reply) {});
         notifications_ = std::make_unique<qz::shell::DesktopNotifications>(QStringLiteral("test"), [] {});
         calls_ = std::make_unique<qz::shell::ShellCalls>(config_, &window_, notifications_.get());
+        router_ = std::make_unique<qz::shell::CommandRouter>(std::make_shared<const qz::core::ShellConfig>(config_),
+                                                             std::make_shared<qz::core::Dispatcher>());
+        router_->setShellCalls(calls_.get());
         qz::shell::registerUpdaterFacility(
             *calls_, config_,
             [this](const std::string& name, const Json& payload) {
@@ -103,13 +108,14 @@ protected:
         return key.signRelease(server_->siteRoot() / "rel" / "setup.run", version, qz::platform::kUpdatePlatform);
     }
 
-    // Makes one shell call and waits for its answer, keeping the UI thread's events running.
+    // Makes one shell call as the page does, through the router, and waits
+    // for its answer, keeping the UI thread's events running.
     Answer call(const std::string& name, const Json& args = Json::object()) {
         auto promise = std::make_shared<std::promise<Answer>>();
         auto future = promise->get_future();
-        EXPECT_TRUE(calls_->handle(name, args, [promise](CommandResult r) {
+        router_->route(name, args, [promise](CommandResult r) {
             promise->set_value(Answer{std::move(r), std::this_thread::get_id()});
-        })) << name << " is not a call of the shell";
+        });
         EXPECT_TRUE(qz::shelltest::runEventsUntil([&] {
             return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         }, std::chrono::seconds(60))) << name << " never answered";
@@ -131,6 +137,7 @@ protected:
     std::unique_ptr<qz::shell::PageChannel> channel_;
     std::unique_ptr<qz::shell::DesktopNotifications> notifications_;
     std::unique_ptr<qz::shell::ShellCalls> calls_;
+    std::unique_ptr<qz::shell::CommandRouter> router_;
     std::mutex mutex_;
     std::vector<std::pair<std::string, Json>> events_;
     std::atomic<int> leaves_{0};

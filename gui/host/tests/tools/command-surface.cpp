@@ -1,8 +1,8 @@
 // Prints the host's command surface as JSON on standard output: the version
 // of this build, the twenty commands of the command table (name, argument
 // keys and types, where each runs, which layer handles it), the shell calls
-// of the shell call table (the page's grants: name, argument keys, where each
-// is answered) and what the compiled-in shell configuration gives the page
+// of the shell call table (the page's grants: name, argument keys and types,
+// where each runs) and what the compiled-in shell configuration gives the page
 // (window, policy, the windows the grants apply to). The page's tests compare their fake shell and the API
 // document with it, so they cannot drift from the host.
 //
@@ -30,18 +30,26 @@ const char* typeName(ArgType type) {
     case ArgType::OptionalText: return "string or null";
     case ArgType::Boolean: return "boolean";
     case ArgType::TextList: return "string[]";
+    case ArgType::Integer: return "integer";
+    case ArgType::OptionalInteger: return "integer or null";
     }
     return "unknown";
 }
 
 const char* runsName(Runs runs) { return runs == Runs::OwnThread ? "own-thread" : "ui-thread"; }
 
+json argsJson(const std::vector<ArgSpec>& declared) {
+    json args = json::array();
+    for (const auto& arg : declared) {
+        args.push_back({{"key", arg.key}, {"type", typeName(arg.type)}, {"required", !isOptional(arg.type)}});
+    }
+    return args;
+}
+
 json shellCallsJson() {
     json calls = json::array();
     for (const auto& spec : shellCallTable()) {
-        json args = json::array();
-        for (const auto& arg : spec.args) args.push_back({{"key", arg.key}, {"type", arg.type}, {"required", arg.required}});
-        calls.push_back({{"name", spec.name}, {"args", args}, {"runs", runsName(spec.runs)}});
+        calls.push_back({{"name", spec.name}, {"args", argsJson(spec.args)}, {"runs", runsName(spec.runs)}});
     }
     return calls;
 }
@@ -49,12 +57,8 @@ json shellCallsJson() {
 json commandsJson() {
     json commands = json::array();
     for (const auto& spec : commandTable()) {
-        json args = json::array();
-        for (const auto& arg : spec.args) {
-            args.push_back({{"key", arg.key}, {"type", typeName(arg.type)}, {"required", arg.type != ArgType::OptionalText}});
-        }
         commands.push_back({{"name", spec.name},
-                            {"args", args},
+                            {"args", argsJson(spec.args)},
                             {"runs", runsName(spec.runs)},
                             {"handledBy", spec.handledBy == HandledBy::Core ? "core" : "shell"}});
     }

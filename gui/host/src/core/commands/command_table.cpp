@@ -43,6 +43,12 @@ std::optional<std::string> checkType(const Json& v, ArgType type) {
             if (!item.is_string()) return invalidType(item, "a string");
         }
         return std::nullopt;
+    case ArgType::Integer:
+        if (!v.is_number_integer()) return invalidType(v, "an integer");
+        return std::nullopt;
+    case ArgType::OptionalInteger:
+        if (!v.is_null() && !v.is_number_integer()) return invalidType(v, "an integer");
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -151,13 +157,13 @@ Json argsFromText(std::string_view text) {
     return builder.take();
 }
 
-std::optional<std::string> decodeArgs(const CommandSpec& spec, const Json& args) {
-    const std::string name(spec.name);
-    for (const auto& arg : spec.args) {
+std::optional<std::string> decodeArgs(std::string_view callName, const std::vector<ArgSpec>& declared, const Json& args) {
+    const std::string name(callName);
+    for (const auto& arg : declared) {
         const std::string key(arg.key);
         const bool present = args.is_object() && args.contains(key);
         if (!present) {
-            if (arg.type == ArgType::OptionalText) continue;
+            if (isOptional(arg.type)) continue;
             return "command " + name + " missing required key " + key;
         }
         if (auto err = checkType(args.at(key), arg.type)) {

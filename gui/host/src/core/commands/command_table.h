@@ -16,11 +16,16 @@
 namespace qz::core {
 
 enum class ArgType {
-    Text,          // a JSON string
-    OptionalText,  // a JSON string, null, or absent
-    Boolean,       // a JSON boolean
-    TextList,      // a JSON array of strings
+    Text,             // a JSON string
+    OptionalText,     // a JSON string, null, or absent
+    Boolean,          // a JSON boolean
+    TextList,         // a JSON array of strings
+    Integer,          // a JSON number without a fraction or exponent
+    OptionalInteger,  // such a number, null, or absent
 };
+
+// Whether an argument of this type may be left out (or given as null).
+inline bool isOptional(ArgType type) { return type == ArgType::OptionalText || type == ArgType::OptionalInteger; }
 
 struct ArgSpec {
     std::string_view key;
@@ -66,9 +71,13 @@ const CommandSpec* findCommand(std::string_view name);
 inline constexpr size_t kMaxArgsNesting = 64;
 Json argsFromText(std::string_view text);
 
-// Checks `args` (the page's argument object) against the declared keys.
-// Returns the error text the page sees, or nullopt when every declared key is
-// present with the right type. Undeclared keys are ignored.
-std::optional<std::string> decodeArgs(const CommandSpec& spec, const Json& args);
+// Checks `args` (the page's argument object) against the keys the call
+// `name` declares: the one argument rule of the host commands and the shell
+// calls. Returns the error text the page sees, or nullopt when every
+// declared key is present with the right type. Undeclared keys are ignored.
+std::optional<std::string> decodeArgs(std::string_view name, const std::vector<ArgSpec>& declared, const Json& args);
+inline std::optional<std::string> decodeArgs(const CommandSpec& spec, const Json& args) {
+    return decodeArgs(spec.name, spec.args, args);
+}
 
 }  // namespace qz::core

@@ -7,8 +7,8 @@ namespace qz::core {
 const std::vector<ShellCallSpec>& shellCallTable() {
     static const std::vector<ShellCallSpec> table = {
         {"app|version", {}, Runs::UiThread},
-        {"event|listen", {{"event", "string", true}}, Runs::UiThread},
-        {"event|unlisten", {{"event", "string", true}, {"id", "number", true}}, Runs::UiThread},
+        {"event|listen", {{"event", ArgType::Text}}, Runs::UiThread},
+        {"event|unlisten", {{"event", ArgType::Text}, {"id", ArgType::Integer}}, Runs::UiThread},
         // The page looks at its window only in the end-to-end tests, which
         // observe the window through the page's API.
         {"window|is_visible", {}, Runs::UiThread},
@@ -16,10 +16,10 @@ const std::vector<ShellCallSpec>& shellCallTable() {
         {"window|is_minimized", {}, Runs::UiThread},
         {"notification|is_permission_granted", {}, Runs::UiThread},
         {"notification|request_permission", {}, Runs::UiThread},
-        {"notification|notify", {{"title", "string", true}, {"body", "string", true}}, Runs::UiThread},
+        {"notification|notify", {{"title", ArgType::Text}, {"body", ArgType::Text}}, Runs::UiThread},
         {"updater|check", {}, Runs::OwnThread},
-        // `events`: the id the page gave the download, repeated in its events; absent: no events.
-        {"updater|download_and_install", {{"version", "string", true}, {"events", "number", false}}, Runs::OwnThread},
+        // `events`: the id the page gave the download, repeated in its events; absent or null: no events.
+        {"updater|download_and_install", {{"version", ArgType::Text}, {"events", ArgType::OptionalInteger}}, Runs::OwnThread},
     };
     return table;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Starting programs found on PATH with an argument vector (never a shell),
-// for the file-manager stand-ins of this system.
+// for the file-manager and browser stand-ins of this system. They start
+// their programs as platform::launch does (spawn.h), looked up on PATH.
 
 #include <string>
 #include <vector>

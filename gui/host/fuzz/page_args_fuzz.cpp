@@ -38,6 +38,11 @@ void readDeclared(const CommandSpec& spec, const Json& args) {
             break;
         case ArgType::Boolean: (void)args.at(key).get<bool>(); break;
         case ArgType::TextList: (void)args.at(key).get<std::vector<std::string>>(); break;
+        case ArgType::Integer: (void)args.at(key).get<std::int64_t>(); break;
+        case ArgType::OptionalInteger:
+            if (args.is_object() && args.contains(key) && args.at(key).is_number_integer())
+                (void)args.at(key).get<std::int64_t>();
+            break;
         }
     }
 }

@@ -459,7 +459,11 @@ describe('the shell mounted on its own', () => {
       assert.equal(await page.evaluate(() => __dash.ctx.resolveAddonsDir()), 'C:\\WoW\\_anniversary_\\Interface\\AddOns');
       assert.equal(await page.evaluate(() => __dash.ctx.resolveAddonsDir('classic_era')), null);
       const reinstall = await page.evaluate(() => __dash.ctx.actions.reinstallAddons());
-      assert.deepEqual(reinstall, [{ ok: true }]);
+      assert.deepEqual(reinstall, { ok: true });
+      // An install that printed nothing confirmed nothing: the reinstall fails.
+      await page.evaluate(() => { globalThis.__sim.runs['install-addons'] = '[info] copying add-ons\n'; });
+      assert.equal(await page.evaluate(() => __dash.ctx.actions.reinstallAddons().then(() => 'resolved', (error) => error)),
+        'the daemon printed no result');
       const installArgs = (await app.callsTo('run_daemon')).map((c) => c.args.args).find((a) => a[0] === 'install-addons');
       assert.deepEqual(installArgs, ['install-addons', '--addons-dir', 'C:\\WoW\\_anniversary_\\Interface\\AddOns']);
       await page.evaluate(() => { __session.rememberFoundWow({ addonsDir: '/picked/Interface/AddOns' }); });

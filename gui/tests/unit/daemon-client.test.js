@@ -4,7 +4,6 @@ import assert from 'node:assert/strict';
 import {
   addonsDirFromCandidate,
   buildArgs,
-  daemonErrorOf,
   firstValue,
   parseJsonObjects,
 } from '../../src/lib/host/daemon-client.js';
@@ -155,23 +154,11 @@ describe('addonsDirFromCandidate', () => {
   }
 });
 
-describe('first value and daemon error of a run', () => {
+describe('first value of a run', () => {
   test('only the first printed value counts; nothing printed is undefined', () => {
     assert.deepEqual(firstValue(parseJsonObjects('[info] x\n{"ok":true}\n{"ok":false}')), { ok: true });
     assert.equal(firstValue([]), undefined);
     assert.equal(firstValue(null), undefined);
   });
-
-  const errors = [
-    [{ ok: false, error: 'no such folder' }, 'no such folder'],
-    [{ ok: false, error: '' }, null],
-    [{ ok: true }, null],
-    [[{ error: 'inside a list' }], null],
-    [undefined, null],
-    ['error', null],
-  ];
-  for (const [value, expected] of errors) {
-    test(`the error of ${JSON.stringify(value)}`, () => assert.equal(daemonErrorOf(value), expected));
-  }
 });
 

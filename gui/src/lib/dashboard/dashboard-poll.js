@@ -5,7 +5,6 @@
 // background monitor (dashboard-state); this only reads and applies. No
 // effect shows, focuses or raises the window.
 
-import { firstValue } from '../host/daemon-client.js';
 import { POLL_INTERVAL_MS } from './dashboard-state.js';
 import { createSubscriberSet } from '../base/subscriber-set.js';
 
@@ -69,10 +68,9 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
 
   async function readManifest() {
     try {
-      const values = await bridge.runDaemon('profile-manifest');
-      return Array.isArray(values) ? values : [];
+      return await bridge.profileManifest();
     } catch {
-      return [];
+      return null;
     }
   }
 
@@ -113,15 +111,14 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
     const needManifest = manifest.length === 0;
     const started = { read: readFiles(), changes };
     round = started;
-    const [{ status, config }, manifestValues] = await Promise.all([
+    const [{ status, config }, manifestAnswer] = await Promise.all([
       started.read,
-      needManifest ? readManifest() : [],
+      needManifest ? readManifest() : null,
     ]);
     last = { status, config, changes: started.changes };
     if (round === started) round = null;
-    const first = firstValue(manifestValues);
-    if (needManifest && first && Array.isArray(first.profiles) && first.profiles.length > 0) {
-      manifest = first.profiles;
+    if (needManifest && manifestAnswer && Array.isArray(manifestAnswer.profiles) && manifestAnswer.profiles.length > 0) {
+      manifest = manifestAnswer.profiles;
     }
     onRead(status, config, manifest);
 

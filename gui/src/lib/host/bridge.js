@@ -12,7 +12,8 @@ import { DISCONNECTED_BODY, NOTIFICATION_TITLE, updateRecoveryFailedBody } from 
 import {
   CONFIG_PATCH_NOT_OBJECT, configBaseForUpdate, mergedConfigText, parseDataFile,
 } from './config-merge.js';
-import { buildArgs, firstValue, parseJsonObjects } from './daemon-client.js';
+import { buildArgs, parseJsonObjects } from './daemon-client.js';
+import { createDaemonCommands } from './daemon-commands.js';
 import { runPairStream } from './pairing-stream.js';
 import { errorText, isObject } from '../base/plain-values.js';
 import { createShellTransport } from './shell-transport.js';
@@ -50,10 +51,6 @@ export function createBridge({
     return parseJsonObjects(typeof stdout === 'string' ? stdout : '');
   }
 
-  async function firstDaemonValue(subcommand, opts) {
-    return firstValue(await runDaemon(subcommand, opts));
-  }
-
   async function readConfig() {
     return parseDataFile(await invoke('read_config'));
   }
@@ -77,20 +74,7 @@ export function createBridge({
   return {
     runDaemon,
 
-    async listModules() {
-      const value = await firstDaemonValue('list-modules');
-      return value === undefined ? null : value;
-    },
-
-    async listAddonStatus(addonsDir, profile) {
-      const value = await firstDaemonValue('addon-status', { addonsDir, profile });
-      return Array.isArray(value) ? value : [];
-    },
-
-    async retirementStatus() {
-      const value = await firstDaemonValue('retirement-status');
-      return value === undefined ? { state: 'offline', profiles: {} } : value;
-    },
+    ...createDaemonCommands(runDaemon),
 
     /** Pairing as a live stream (see pairing-stream); resolves with the pairing result. */
     runPair(onStart, opts = {}) {
@@ -167,9 +151,18 @@ const bridge = createBridge();
 
 export const {
   runDaemon,
+  detectWow,
+  profileManifest,
+  profileRepairPlan,
+  profileRepairApply,
+  initSavedVariables,
+  installAddons,
   listModules,
   listAddonStatus,
+  registerAutostart,
+  unregisterAutostart,
   retirementStatus,
+  purge,
   runPair,
   readStatus,
   readConfig,

@@ -2,7 +2,6 @@
 // and the reading of its standard output. Pure: it starts nothing, the host
 // runs the daemon.
 
-import { isObject } from '../base/plain-values.js';
 import { ANNIVERSARY as DEFAULT_PROFILE } from '../model/profiles.js';
 
 /**
@@ -243,14 +242,6 @@ export function parseJsonObjects(stdout) {
  */
 export function firstValue(values) {
   return Array.isArray(values) && values.length > 0 ? values[0] : undefined;
-}
-
-/**
- * The `error` a daemon result object carries (the daemon reports a failed
- * subcommand that way), or null when it carries none.
- */
-export function daemonErrorOf(value) {
-  return isObject(value) && value.error ? value.error : null;
 }
 
 /**

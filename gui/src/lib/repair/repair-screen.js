@@ -4,7 +4,6 @@
 // the restart-failed card after it. Nothing is reinstalled here and no
 // autostart is registered: success goes straight back to the dashboard.
 
-import { firstValue } from '../host/daemon-client.js';
 import { clear, el } from '../base/dom.js';
 import { settleFocus } from '../base/focus-rule.js';
 import { showPairCode } from '../wizard/pair-code-panel.js';
@@ -61,7 +60,7 @@ export function createRepairScreen({
 
   async function detect() {
     try {
-      return firstValue(await bridge.runDaemon('detect-wow')) ?? null;
+      return await bridge.detectWow();
     } catch {
       return null; // a failed run counts as no install: the member confirms
     }

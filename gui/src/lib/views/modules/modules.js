@@ -19,11 +19,9 @@ import {
   versionChip,
 } from './modules-view.js';
 import { ANNIVERSARY, configSliceFor, profileModulesPatch } from '../../model/profiles.js';
-import { errorText, isObject } from '../../base/plain-values.js';
-import { firstValue } from '../../host/daemon-client.js';
+import { errorText } from '../../base/plain-values.js';
 
 const PLACEHOLDER_ROWS = 5;
-const NO_RESULT = 'the daemon printed no result';
 
 /** Renders the view for the profile selected now; a tab switch re-mounts it. */
 export function renderModules(ctx) {
@@ -191,10 +189,7 @@ export function renderModules(ctx) {
   }
 
   async function installForProfile() {
-    const values = await bridge.runDaemon('install-addons', { addonsDir, profile });
-    const result = firstValue(values);
-    if (!isObject(result)) throw NO_RESULT;
-    return result;
+    return bridge.installAddons({ addonsDir, profile });
   }
 
   async function saveSelection() {

@@ -6,7 +6,7 @@
 // ends with the game's required add-on missing. The Status view draws the
 // flow's panel from the states it receives.
 
-import { addonsDirFromCandidate, daemonErrorOf, firstValue } from '../../host/daemon-client.js';
+import { addonsDirFromCandidate } from '../../host/daemon-client.js';
 import { createEraAddFlow } from '../../model/era-add-flow.js';
 import { CLASSIC_ERA } from '../../model/profiles.js';
 import { watchAllAccountsPatch } from '../../model/watch-all-accounts.js';
@@ -19,24 +19,21 @@ const eraInstallFailed = (reason) => `Couldn't install the Classic Era add-on: $
 async function installEraAddons(bridge, savedVariablesPath) {
   const addonsDir = addonsDirFromCandidate(savedVariablesPath);
   if (!addonsDir) throw ERA_ADDONS_DIR_MISSING;
-  let result;
   try {
-    result = firstValue(await bridge.runDaemon('install-addons', { addonsDir, profile: CLASSIC_ERA }));
+    await bridge.installAddons({ addonsDir, profile: CLASSIC_ERA });
   } catch (error) {
     throw eraInstallFailed(errorText(error));
   }
-  const error = daemonErrorOf(result);
-  if (error) throw eraInstallFailed(String(error));
 }
 
 /** The flow's operations over a bridge (the host/bridge namespace). */
 function eraAddOperations(bridge) {
   return {
     // A failed run rejects; the flow shows its text.
-    detect: async () => firstValue(await bridge.runDaemon('detect-wow')),
+    detect: () => bridge.detectWow(),
     initStub: async (path) => {
       try {
-        return firstValue(await bridge.runDaemon('init-saved-variables', { path }));
+        return await bridge.initSavedVariables({ path });
       } catch {
         return undefined; // that account is not ready
       }

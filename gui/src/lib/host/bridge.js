@@ -12,7 +12,7 @@ import { DISCONNECTED_BODY, NOTIFICATION_TITLE, updateRecoveryFailedBody } from 
 import {
   CONFIG_PATCH_NOT_OBJECT, configBaseForUpdate, mergedConfigText, parseDataFile,
 } from './config-merge.js';
-import { buildArgs, parseJsonObjects } from './daemon-client.js';
+import { buildArgs, firstJsonValue, parseJsonObjects } from './daemon-client.js';
 import { createDaemonCommands } from './daemon-commands.js';
 import { runPairStream } from './pairing-stream.js';
 import { errorText, isObject } from '../base/plain-values.js';
@@ -40,7 +40,8 @@ export function createBridge({
     await invoke(command, args);
   }
 
-  async function runDaemon(subcommand, opts = {}) {
+  // A daemon run's standard output; an argument violation rejects with its text.
+  async function daemonOutput(subcommand, opts = {}) {
     let args;
     try {
       args = buildArgs(subcommand, opts);
@@ -48,7 +49,11 @@ export function createBridge({
       throw errorText(error);
     }
     const stdout = await invoke('run_daemon', { args });
-    return parseJsonObjects(typeof stdout === 'string' ? stdout : '');
+    return typeof stdout === 'string' ? stdout : '';
+  }
+
+  async function runDaemon(subcommand, opts = {}) {
+    return parseJsonObjects(await daemonOutput(subcommand, opts));
   }
 
   async function readConfig() {
@@ -74,7 +79,7 @@ export function createBridge({
   return {
     runDaemon,
 
-    ...createDaemonCommands(runDaemon),
+    ...createDaemonCommands(async (subcommand, opts) => firstJsonValue(await daemonOutput(subcommand, opts))),
 
     /** Pairing as a live stream (see pairing-stream); resolves with the pairing result. */
     runPair(onStart, opts = {}) {

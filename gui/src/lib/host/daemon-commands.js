@@ -1,6 +1,7 @@
 // The capture daemon's one-shot subcommands as calls, one per subcommand,
 // each resolving with the answer its callers read. `run(subcommand, opts)` is
-// the bridge's daemon run: it resolves with the values the run printed.
+// the bridge's daemon run: it resolves with the first value the run printed,
+// or undefined when it printed none.
 //
 // One failure rule for every call. A run that fails rejects with the host's
 // text (or the argument rule's). Beyond that the subcommand's kind decides:
@@ -17,7 +18,6 @@
 // Rejections are plain texts the caller can show.
 
 import { isObject } from '../base/plain-values.js';
-import { firstValue } from './daemon-client.js';
 
 /** The text of a daemon-reported `error`: a string as is, else its JSON. */
 export function daemonErrorText(error) {
@@ -62,7 +62,7 @@ const DECODE = Object.freeze({
 /** The calls over `run`; the bridge spreads them into itself. */
 export function createDaemonCommands(run) {
   async function call(kind, subcommand, opts) {
-    return DECODE[kind](subcommand, firstValue(await run(subcommand, opts)));
+    return DECODE[kind](subcommand, await run(subcommand, opts));
   }
 
   return {

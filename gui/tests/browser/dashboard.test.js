@@ -546,7 +546,10 @@ describe('the shell mounted on its own', () => {
       assert.equal(state.isDev, true);
       assert.equal(await page.locator('.rail-pip').getAttribute('class'), 'rail-pip');
 
-      // Subscribers are a set; a throwing one stops neither the poll nor the others.
+      // Subscribers are a set; a throwing one stops neither the poll nor the
+      // others, and each of its faults is reported.
+      const BROKEN_VIEW_REPORT = 'console: [status poll subscriber] Error: a broken view';
+      app.allowErrors(BROKEN_VIEW_REPORT);
       await page.evaluate(() => {
         window.__got = [];
         const cb = (status) => window.__got.push(status?.daemonVersion);
@@ -557,6 +560,9 @@ describe('the shell mounted on its own', () => {
       });
       await page.clock.runFor(10000);
       assert.deepEqual(await page.evaluate(() => window.__got), ['1.4.2', '1.4.2']);
+      const reported = app.errors.map((text) => text.split('\n')[0]);
+      assert.ok(reported.length > 0, 'the fault is reported');
+      assert.deepEqual(new Set(reported), new Set([BROKEN_VIEW_REPORT]));
       await page.evaluate(() => __dash.ctx.offStatus(window.__cb));
       await page.clock.runFor(5000);
       assert.equal((await page.evaluate(() => window.__got)).length, 2, 'left the poll');
@@ -567,7 +573,7 @@ describe('the shell mounted on its own', () => {
       assert.equal(await count(app, 'read_status'), reads, 'no poll after unmount');
       await page.keyboard.press('Control+5');
       assert.equal(await hash(page), '', 'no shortcut after unmount');
-      assert.deepEqual(app.errors, []);
+      assert.deepEqual(app.errors.filter((text) => !text.startsWith(BROKEN_VIEW_REPORT)), []);
     } finally {
       await app.close();
     }

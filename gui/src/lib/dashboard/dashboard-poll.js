@@ -7,6 +7,7 @@
 
 import { POLL_INTERVAL_MS } from './dashboard-state.js';
 import { createSubscriberSet } from '../base/subscriber-set.js';
+import { failingTo, noteFailure, reportFailure } from '../base/report-failure.js';
 
 // Bridge calls that change neither status.json nor config.json; any other
 // call (a daemon run, a config write, capture start or stop, pairing) may.
@@ -59,35 +60,37 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
   // Whether this mount last lit the tray. The next mount assumes a normal
   // tray and only reports flips, so `releaseTray` puts it back.
   let trayLit = false;
-  const subscribers = createSubscriberSet();
+  const subscribers = createSubscriberSet('status poll subscriber');
   // The files' last read and the count of possible changes it saw at its
   // start; the round in flight and the count it started with.
   let changes = 0;
   let last = null; // { status, config, changes }
   let round = null; // { read: Promise<{ status, config }>, changes }
 
-  async function readManifest() {
-    try {
-      return await bridge.profileManifest();
-    } catch {
-      return null;
-    }
+  function readManifest() {
+    return bridge.profileManifest().catch(failingTo('status poll: profile manifest', null));
   }
 
   function applyEffects(effects) {
-    if (effects.recover) bridge.startCapture().catch(() => monitor.recoveryRejected());
+    if (effects.recover) {
+      bridge.startCapture().catch((error) => {
+        noteFailure('status poll: start capture', error);
+        monitor.recoveryRejected();
+      });
+    }
     if (effects.navigateToStatus) {
       try {
         navigateToStatus();
-      } catch {
-        // Pre-positioning the hidden page is a courtesy.
+      } catch (error) {
+        // Pre-positioning the hidden page is a courtesy, but a fault is said.
+        reportFailure('status poll: go to Status', error);
       }
     }
     if (effects.trayAttention !== null) {
       trayLit = effects.trayAttention === true;
-      bridge.setTrayAttention(trayLit).catch(() => {});
+      bridge.setTrayAttention(trayLit).catch(failingTo('status poll: tray attention'));
     }
-    if (effects.toast) bridge.notifyDisconnected().catch(() => {});
+    if (effects.toast) bridge.notifyDisconnected().catch(failingTo('status poll: notification'));
   }
 
   async function poll() {
@@ -102,8 +105,8 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
 
   function readFiles() {
     return Promise.all([
-      bridge.readStatus().catch(() => null),
-      bridge.readConfig().catch(() => null),
+      bridge.readStatus().catch(failingTo('status poll: read status', null)),
+      bridge.readConfig().catch(failingTo('status poll: read config', null)),
     ]).then(([status, config]) => ({ status, config }));
   }
 
@@ -143,7 +146,7 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
     releaseTray() {
       if (!trayLit) return;
       trayLit = false;
-      bridge.setTrayAttention(false).catch(() => {});
+      bridge.setTrayAttention(false).catch(failingTo('status poll: release tray'));
     },
     onStatus: subscribers.add,
     offStatus: subscribers.delete,

@@ -8,6 +8,7 @@
 // parameter.
 
 import { errorText } from '../base/plain-values.js';
+import { failingTo } from '../base/report-failure.js';
 
 // The native uninstall's failures after it has started acting (capture
 // stopped, purge run or attempted): these are reported, never papered over
@@ -32,11 +33,8 @@ function nativeUninstallActed(text) {
  */
 export function createUninstallAction({ bridge }) {
   async function purgeData() {
-    try {
-      await bridge.stopCapture();
-    } catch {
-      // The purge goes ahead; stopping first only spares it a race.
-    }
+    // The purge goes ahead; stopping first only spares it a race.
+    await bridge.stopCapture().catch(failingTo('uninstall: stop capture'));
     await bridge.purge();
     return { programRemoved: false };
   }

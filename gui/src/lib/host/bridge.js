@@ -18,6 +18,7 @@ import { runPairStream } from './pairing-stream.js';
 import { errorText, isObject } from '../base/plain-values.js';
 import { createShellTransport } from './shell-transport.js';
 import { currentShell } from './shell-api.js';
+import { failingTo } from '../base/report-failure.js';
 
 // A host answer that is a path: any string (the host's own), else null.
 function stringOrNull(value) {
@@ -139,8 +140,8 @@ export function createBridge({
     async isDevBuild() {
       try {
         return (await invoke('is_dev_build')) === true;
-      } catch {
-        return false;
+      } catch (error) {
+        return failingTo('is_dev_build', false)(error);
       }
     },
 

@@ -13,6 +13,7 @@ import { ANNIVERSARY, profileLabel, profileOrDefault } from '../model/profiles.j
 import { restartCaptureViaStopStart, runMinimalRepair } from './repair-flow.js';
 import { BUTTONS, introText, linkHeading, restartFailedText, wrongGameText } from './repair-texts.js';
 import { LINKED_BODY, LINKED_HEADING } from '../wizard/wizard-texts.js';
+import { failingTo } from '../base/report-failure.js';
 
 export const LINKED_PAUSE_MS = 1100;
 
@@ -59,11 +60,8 @@ export function createRepairScreen({
   }
 
   async function detect() {
-    try {
-      return await bridge.detectWow();
-    } catch {
-      return null; // a failed run counts as no install: the member confirms
-    }
+    // A failed run counts as no install: the member confirms.
+    return bridge.detectWow().catch(failingTo('re-pair: detect', null));
   }
 
   /** The minimal re-pair for `opts.profile`; `opts.run === false` waits for the member's click first. */
@@ -157,7 +155,7 @@ export function createRepairScreen({
           { label: BUTTONS.tryAgain, primary: true, onClick: () => {
             const again = { ...opts };
             delete again.run; // the member is here now
-            Promise.resolve(reEnter('pair', again)).catch(() => {});
+            Promise.resolve(reEnter('pair', again)).catch(failingTo('re-pair: try again'));
           } },
           { label: BUTTONS.cancel, onClick: cancel },
         ]);

@@ -11,24 +11,17 @@ import {
   NOT_A_WOW_FOLDER, NO_ACCOUNT_READY, WOW_NOT_FOUND, accountItemText, primaryFailedText,
   selectionNote, watchButtonText, watchSummaryText,
 } from './wizard-texts.js';
+import { failingTo } from '../base/report-failure.js';
 
 const NO_SELECTION = Object.freeze({ flavor: null, list: Object.freeze([]) });
 
 // A failed run, or a failure the daemon reports, counts as no result.
-async function answerOrNull(call) {
-  try {
-    return await call();
-  } catch {
-    return null;
-  }
+function answerOrNull(call) {
+  return Promise.resolve().then(call).catch(failingTo('wizard find: daemon', null));
 }
 
-async function readConfigOrNull(bridge) {
-  try {
-    return await bridge.readConfig();
-  } catch {
-    return null;
-  }
+function readConfigOrNull(bridge) {
+  return bridge.readConfig().catch(failingTo('wizard find: read config', null));
 }
 
 /** The confirm screen; answers 'confirm' or 'browse'. */
@@ -69,8 +62,8 @@ async function pickFolderOrNull(bridge) {
   try {
     const folder = await bridge.pickFolder();
     return typeof folder === 'string' && folder !== '' ? folder : null;
-  } catch {
-    return null; // a failed picker counts as cancelled
+  } catch (error) {
+    return failingTo('wizard find: pick folder', null)(error); // a failed picker counts as cancelled
   }
 }
 

@@ -14,6 +14,7 @@ import {
 } from './wizard-texts.js';
 import { errorText } from '../base/plain-values.js';
 import { createSession } from '../model/session.js';
+import { failingTo, noteFailure } from '../base/report-failure.js';
 
 const LINKED_PAUSE_MS = 1100;
 
@@ -199,11 +200,8 @@ export function mountWizard({
   async function runAutostart() {
     await bridge.registerAutostart();
     // Capture begins now rather than at the next logon; best-effort.
-    try {
-      await bridge.startCapture();
-    } catch {
-      // the dashboard starts it again
-    }
+    // The dashboard starts it again after a failure.
+    await bridge.startCapture().catch(failingTo('wizard: start capture'));
     machine.succeed('register-autostart');
     renderWizard();
   }
@@ -223,6 +221,7 @@ export function mountWizard({
     try {
       await job();
     } catch (error) {
+      noteFailure(`wizard: ${step}`, error);
       if (mounted) {
         machine.fail(step, errorText(error));
         renderWizard();
@@ -235,7 +234,7 @@ export function mountWizard({
 
   renderWizard();
   if (showWindow && !finished) {
-    Promise.resolve().then(() => showWindow()).catch(() => {});
+    Promise.resolve().then(() => showWindow()).catch(failingTo('wizard: show window'));
   }
 
   return {

@@ -20,6 +20,7 @@ import {
 } from './modules-view.js';
 import { ANNIVERSARY, configSliceFor, profileModulesPatch } from '../../model/profiles.js';
 import { errorText } from '../../base/plain-values.js';
+import { failingTo } from '../../base/report-failure.js';
 
 const PLACEHOLDER_ROWS = 5;
 
@@ -161,8 +162,10 @@ export function renderModules(ctx) {
   async function load() {
     try {
       await loadRows();
-    } catch {
-      // Whatever failed, the list is unavailable; Retry loads again.
+    } catch (error) {
+      // A failed read (the config, the daemon) leaves the list unavailable
+      // and Retry loads again; a fault in the view is said as well.
+      failingTo('modules: load')(error);
       rows = [];
       listed = false;
       render();
@@ -181,7 +184,7 @@ export function renderModules(ctx) {
       configured = true;
     }
     addonsDir = await ctx.resolveAddonsDir(profile);
-    const answer = addonsDir ? await bridge.listAddonStatus(addonsDir, profile).catch(() => []) : [];
+    const answer = addonsDir ? await bridge.listAddonStatus(addonsDir, profile).catch(failingTo('modules: addon-status', [])) : [];
     listed = Array.isArray(answer) && answer.length > 0;
     rows = rowsForProfile(buildModuleRowsFromStatus(answer), profile);
     render();

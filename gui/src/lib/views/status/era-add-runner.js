@@ -11,6 +11,7 @@ import { createEraAddFlow } from '../../model/era-add-flow.js';
 import { CLASSIC_ERA } from '../../model/profiles.js';
 import { watchAllAccountsPatch } from '../../model/watch-all-accounts.js';
 import { errorText } from '../../base/plain-values.js';
+import { failingTo } from '../../base/report-failure.js';
 
 const ERA_ADDONS_DIR_MISSING = 'Couldn\'t find the Classic Era AddOns folder to install the add-on into.';
 const eraInstallFailed = (reason) => `Couldn't install the Classic Era add-on: ${reason}`;
@@ -31,12 +32,9 @@ function eraAddOperations(bridge) {
   return {
     // A failed run rejects; the flow shows its text.
     detect: () => bridge.detectWow(),
-    initStub: async (path) => {
-      try {
-        return await bridge.initSavedVariables({ path });
-      } catch {
-        return undefined; // that account is not ready
-      }
+    initStub: (path) => {
+      // A failure means that account is not ready.
+      return bridge.initSavedVariables({ path }).catch(failingTo('era add: prepare account'));
     },
     saveProfile: async (paths) => {
       // The patch carries the whole `profiles` map, so it is built only on a

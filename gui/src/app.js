@@ -18,6 +18,7 @@ import { isMinimalRepair } from './lib/repair/repair-flow.js';
 import { createRepairScreen } from './lib/repair/repair-screen.js';
 import { createOwnerFlag, decideRetirementRoute } from './lib/boot/retirement.js';
 import { createSession } from './lib/model/session.js';
+import { createManifestCache } from './lib/updates/update-manifest.js';
 import { inferCompleted, readSetupState } from './lib/boot/setup-state.js';
 import { createMachine } from './lib/wizard/wizard-machine.js';
 import { failingTo, isExpectedFailure, reportFailure } from './lib/base/report-failure.js';
@@ -33,11 +34,7 @@ const screens = {
 const uninstallButton = document.getElementById('retirement-uninstall');
 
 // Local storage may refuse access; the owner flag then reads as not set.
-const ownerFlag = createOwnerFlag({
-  getItem: (key) => globalThis.localStorage.getItem(key),
-  setItem: (key, value) => globalThis.localStorage.setItem(key, value),
-  removeItem: (key) => globalThis.localStorage.removeItem(key),
-});
+const ownerFlag = createOwnerFlag(pageStorage);
 
 // Health-alarm timings: the defaults, unless a test loaded the page with a
 // query asking for shorter ones.
@@ -46,6 +43,9 @@ const alarmTimings = alarmTimingsFromQuery(globalThis.location.search);
 // What the wizard's find step remembers for the dashboard during this page's
 // life: the chosen game and its AddOns folder.
 const session = createSession();
+
+// The update server's last manifest, shared by every dashboard mount.
+const manifestCache = createManifestCache();
 
 // The silent update and the relaunch verification; neither shows the window.
 const { installAutoUpdateHook, verifyPendingUpdateRelaunch } = createAutoUpdate({ bridge, storage: pageStorage });
@@ -124,7 +124,7 @@ function showDashboard() {
     bridge.setTrayAttention(false).catch(failingTo('dashboard: tray attention'));
   }
   unmountDashboard();
-  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, session, alarm: alarmTimings });
+  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, session, alarm: alarmTimings, manifestCache });
 }
 
 /**

@@ -18,8 +18,10 @@ import { isMinimalRepair } from './lib/repair/repair-flow.js';
 import { createRepairScreen } from './lib/repair/repair-screen.js';
 import { createOwnerFlag, decideRetirementRoute } from './lib/boot/retirement.js';
 import { createSession } from './lib/model/session.js';
+import { createManifestCache } from './lib/updates/update-manifest.js';
 import { inferCompleted, readSetupState } from './lib/boot/setup-state.js';
 import { createMachine } from './lib/wizard/wizard-machine.js';
+import { failingTo, isExpectedFailure, reportFailure } from './lib/base/report-failure.js';
 
 const RECHECK_MS = 30000;
 
@@ -32,11 +34,7 @@ const screens = {
 const uninstallButton = document.getElementById('retirement-uninstall');
 
 // Local storage may refuse access; the owner flag then reads as not set.
-const ownerFlag = createOwnerFlag({
-  getItem: (key) => globalThis.localStorage.getItem(key),
-  setItem: (key, value) => globalThis.localStorage.setItem(key, value),
-  removeItem: (key) => globalThis.localStorage.removeItem(key),
-});
+const ownerFlag = createOwnerFlag(pageStorage);
 
 // Health-alarm timings: the defaults, unless a test loaded the page with a
 // query asking for shorter ones.
@@ -45,6 +43,9 @@ const alarmTimings = alarmTimingsFromQuery(globalThis.location.search);
 // What the wizard's find step remembers for the dashboard during this page's
 // life: the chosen game and its AddOns folder.
 const session = createSession();
+
+// The update server's last manifest, shared by every dashboard mount.
+const manifestCache = createManifestCache();
 
 // The silent update and the relaunch verification; neither shows the window.
 const { installAutoUpdateHook, verifyPendingUpdateRelaunch } = createAutoUpdate({ bridge, storage: pageStorage });
@@ -61,7 +62,6 @@ const state = {
 
 const show = (...sections) => sections.forEach((section) => { section.hidden = false; });
 const hide = (...sections) => sections.forEach((section) => { section.hidden = true; });
-const ignore = () => {};
 
 function scheduleRecheck() {
   if (state.recheckTimer !== null) return;
@@ -83,15 +83,16 @@ function unmountDashboard() {
   if (!handle) return;
   try {
     handle.unmount();
-  } catch {
-    // A half-gone dashboard is replaced all the same.
+  } catch (error) {
+    // A half-gone dashboard is replaced all the same, with a trace.
+    reportFailure('dashboard unmount', error);
   }
 }
 
 function showWaiting() {
   hide(screens.wizard, screens.dashboard, screens.retirement);
   show(screens.startup);
-  bridge.stopCapture().catch(ignore);
+  bridge.stopCapture().catch(failingTo('waiting: stop capture'));
 }
 
 function showRetirement() {
@@ -99,30 +100,31 @@ function showRetirement() {
   unmountDashboard();
   hide(screens.startup, screens.wizard, screens.dashboard);
   show(screens.retirement);
-  bridge.stopCapture().catch(ignore);
+  bridge.stopCapture().catch(failingTo('retirement: stop capture'));
   uninstallButton.disabled = false;
   uninstallButton.onclick = async () => {
     uninstallButton.disabled = true;
     try {
       await bridge.uninstallZevovevor();
-    } catch {
+    } catch (error) {
+      failingTo('retirement: uninstall')(error);
       uninstallButton.disabled = false;
     }
   };
-  bridge.showWindow().catch(ignore);
+  bridge.showWindow().catch(failingTo('retirement: show window'));
 }
 
 function showDashboard() {
   hide(screens.startup, screens.wizard);
   show(screens.dashboard);
   // Idempotent: makes sure capture runs whenever the dashboard is shown.
-  bridge.startCapture().catch(ignore);
+  bridge.startCapture().catch(failingTo('dashboard: start capture'));
   if (state.trayLitForLink) {
     state.trayLitForLink = false;
-    bridge.setTrayAttention(false).catch(ignore);
+    bridge.setTrayAttention(false).catch(failingTo('dashboard: tray attention'));
   }
   unmountDashboard();
-  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, session, alarm: alarmTimings });
+  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, session, alarm: alarmTimings, manifestCache });
 }
 
 /**
@@ -187,10 +189,13 @@ function repairScreen() {
  */
 async function onReEnterWizard(step, opts = {}) {
   unmountDashboard();
-  const config = await bridge.readConfig().catch(() => null);
+  const config = await bridge.readConfig().catch(failingTo('re-entry: read config', null));
   if (isMinimalRepair(step, opts, config)) {
     // The pairing can take minutes; the caller does not wait for it.
-    repairScreen().run(opts).catch(() => showDashboard());
+    repairScreen().run(opts).catch((error) => {
+      failingTo('re-pair')(error);
+      showDashboard();
+    });
     return;
   }
   const profile = opts && opts.profile;
@@ -207,8 +212,8 @@ async function remoteRetirementState() {
   try {
     const answer = await bridge.retirementStatus();
     return answer && typeof answer === 'object' ? answer.state : 'offline';
-  } catch {
-    return 'offline';
+  } catch (error) {
+    return failingTo('retirement status', 'offline')(error);
   }
 }
 
@@ -236,10 +241,10 @@ async function boot() {
         // install never linked, the link step) waits for their click instead
         // of opening the connect page (and taking the focus) for a code in a
         // hidden window, and the tray asks them to look.
-        await bridge.stopCapture().catch(ignore);
-        await onReEnterWizard('pair', { minimal: true, run: false }).catch(ignore);
+        await bridge.stopCapture().catch(failingTo('unpaired: stop capture'));
+        await onReEnterWizard('pair', { minimal: true, run: false }).catch(failingTo('unpaired: pair panel'));
         state.trayLitForLink = true;
-        bridge.setTrayAttention(true).catch(ignore);
+        bridge.setTrayAttention(true).catch(failingTo('unpaired: tray attention'));
       }
       return;
     }
@@ -260,10 +265,16 @@ async function boot() {
     } else {
       hide(screens.dashboard, screens.retirement);
       await wizardScreen();
-      bridge.showWindow().catch(ignore);
+      bridge.showWindow().catch(failingTo('first run: show window'));
     }
     void verifyPendingUpdateRelaunch();
-  } catch {
+  } catch (error) {
+    // A bridge or daemon failure means the host cannot answer yet: wait and
+    // check again. Anything else is a fault in the boot, said as such.
+    if (!isExpectedFailure(error)) {
+      reportFailure('boot', error);
+      return;
+    }
     showWaiting();
     scheduleRecheck();
   }

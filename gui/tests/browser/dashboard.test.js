@@ -459,7 +459,11 @@ describe('the shell mounted on its own', () => {
       assert.equal(await page.evaluate(() => __dash.ctx.resolveAddonsDir()), 'C:\\WoW\\_anniversary_\\Interface\\AddOns');
       assert.equal(await page.evaluate(() => __dash.ctx.resolveAddonsDir('classic_era')), null);
       const reinstall = await page.evaluate(() => __dash.ctx.actions.reinstallAddons());
-      assert.deepEqual(reinstall, [{ ok: true }]);
+      assert.deepEqual(reinstall, { ok: true });
+      // An install that printed nothing confirmed nothing: the reinstall fails.
+      await page.evaluate(() => { globalThis.__sim.runs['install-addons'] = '[info] copying add-ons\n'; });
+      assert.equal(await page.evaluate(() => __dash.ctx.actions.reinstallAddons().then(() => 'resolved', (error) => error)),
+        'the daemon printed no result');
       const installArgs = (await app.callsTo('run_daemon')).map((c) => c.args.args).find((a) => a[0] === 'install-addons');
       assert.deepEqual(installArgs, ['install-addons', '--addons-dir', 'C:\\WoW\\_anniversary_\\Interface\\AddOns']);
       await page.evaluate(() => { __session.rememberFoundWow({ addonsDir: '/picked/Interface/AddOns' }); });
@@ -542,7 +546,10 @@ describe('the shell mounted on its own', () => {
       assert.equal(state.isDev, true);
       assert.equal(await page.locator('.rail-pip').getAttribute('class'), 'rail-pip');
 
-      // Subscribers are a set; a throwing one stops neither the poll nor the others.
+      // Subscribers are a set; a throwing one stops neither the poll nor the
+      // others, and each of its faults is reported.
+      const BROKEN_VIEW_REPORT = 'console: [status poll subscriber] Error: a broken view';
+      app.allowErrors(BROKEN_VIEW_REPORT);
       await page.evaluate(() => {
         window.__got = [];
         const cb = (status) => window.__got.push(status?.daemonVersion);
@@ -553,6 +560,9 @@ describe('the shell mounted on its own', () => {
       });
       await page.clock.runFor(10000);
       assert.deepEqual(await page.evaluate(() => window.__got), ['1.4.2', '1.4.2']);
+      const reported = app.errors.map((text) => text.split('\n')[0]);
+      assert.ok(reported.length > 0, 'the fault is reported');
+      assert.deepEqual(new Set(reported), new Set([BROKEN_VIEW_REPORT]));
       await page.evaluate(() => __dash.ctx.offStatus(window.__cb));
       await page.clock.runFor(5000);
       assert.equal((await page.evaluate(() => window.__got)).length, 2, 'left the poll');
@@ -563,7 +573,7 @@ describe('the shell mounted on its own', () => {
       assert.equal(await count(app, 'read_status'), reads, 'no poll after unmount');
       await page.keyboard.press('Control+5');
       assert.equal(await hash(page), '', 'no shortcut after unmount');
-      assert.deepEqual(app.errors, []);
+      assert.deepEqual(app.errors.filter((text) => !text.startsWith(BROKEN_VIEW_REPORT)), []);
     } finally {
       await app.close();
     }

@@ -130,14 +130,25 @@ describe('the Settings view', () => {
       await setAutostartAnswer(page, { ok: false });
       await clickIn(page, 'Launch automatically when I log in', 'switch');
       await waitToasts(page, 4);
+      // An answer without `ok: true` registered nothing: a failure, as in the wizard.
+      await setAutostartAnswer(page, { ok: true });
+      await clickIn(page, 'Launch automatically when I log in', 'switch');
+      await waitToasts(page, 5);
+      await setAutostartAnswer(page, {});
+      await clickIn(page, 'Launch automatically when I log in', 'switch');
+      await waitToasts(page, 6);
+      assert.equal(await page.isChecked('.srow .switch input'), false, 'back off after the answer without ok');
       assert.deepEqual(await toasts(page), [
         ['ok', 'Removed from login'],
         ['ok', 'Will launch at login'],
         ['err', "Couldn't change startup: registry is locked"],
-        ['err', "Couldn't change startup: failed"],
+        ['err', "Couldn't change startup: Could not unregister autostart"],
+        ['ok', 'Removed from login'],
+        ['err', "Couldn't change startup: Could not register autostart"],
       ]);
       assert.deepEqual((await view.callsTo('run_daemon')).map((c) => c.args.args), [
         ['unregister-autostart'], ['register-autostart'], ['unregister-autostart'], ['unregister-autostart'],
+        ['unregister-autostart'], ['register-autostart'],
       ]);
     } finally {
       await view.close();

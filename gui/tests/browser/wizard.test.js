@@ -299,6 +299,19 @@ describe('the link, install and autostart steps', () => {
     assert.equal((await handle.callsTo('start_capture')).length, 0);
     await handle.close();
   });
+
+  test('an install that prints no result fails the step (it confirmed nothing)', async () => {
+    const handle = await openWizard(harness, {
+      config: JSON.stringify({}), install: '[info] copying add-ons\n',
+    }, { completed: ['welcome', 'detect-wow', 'pair'] });
+    const { page } = handle;
+    await page.evaluate(() => { globalThis.__session.rememberFoundWow({ addonsDir: 'C:\\Games\\WoW\\_anniversary_\\Interface\\AddOns' }); });
+    await clickButton(page, 'Install');
+    await page.waitForSelector('#step-panel p.error');
+    assert.equal((await wizardView(page)).paragraphs.at(-1).text, 'the daemon printed no result');
+    assert.equal(await page.evaluate(() => globalThis.__machine.status('install-addons')), 'error');
+    await handle.close();
+  });
 });
 
 describe('the pairing code chip', () => {

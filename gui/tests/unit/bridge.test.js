@@ -60,6 +60,55 @@ describe('bridge: daemon runs', () => {
   });
 });
 
+describe('bridge: one failure rule for every daemon subcommand', () => {
+  // [call, args, stdout, the argument vector, { resolves } or { rejects }]
+  const D = { addonsDir: 'D' };
+  const cases = [
+    // `ok` subcommands: only `ok: true` succeeds.
+    ['registerAutostart', [], '{"ok":true}', ['register-autostart'], { resolves: { ok: true } }],
+    ['registerAutostart', [], '{"installed":[]}', ['register-autostart'], { rejects: 'Could not register autostart' }],
+    ['registerAutostart', [], '', ['register-autostart'], { rejects: 'Could not register autostart' }],
+    ['unregisterAutostart', [], '{"ok":false,"error":"registry is locked"}', ['unregister-autostart'], { rejects: 'registry is locked' }],
+    ['initSavedVariables', [{ path: 'P' }], '{"ok":true}', ['init-saved-variables', '--path', 'P'], { resolves: { ok: true } }],
+    ['initSavedVariables', [{ path: 'P' }], '{"ok":false}', ['init-saved-variables', '--path', 'P'], { rejects: 'init-saved-variables failed' }],
+    // `result` subcommands: an object without `error` succeeds; nothing printed fails.
+    ['installAddons', [D], '{"installed":["Q"],"removed":[]}', ['install-addons', '--addons-dir', 'D'], { resolves: { installed: ['Q'], removed: [] } }],
+    ['installAddons', [D], '[info] copying\n', ['install-addons', '--addons-dir', 'D'], { rejects: 'the daemon printed no result' }],
+    ['installAddons', [D], '{"error":"AddOns folder not found: D"}', ['install-addons', '--addons-dir', 'D'], { rejects: 'AddOns folder not found: D' }],
+    ['installAddons', [D], '{"error":{"code":5}}', ['install-addons', '--addons-dir', 'D'], { rejects: '{"code":5}' }],
+    // `done`: only a reported failure fails.
+    ['purge', [], '', ['purge'], { resolves: undefined }],
+    ['purge', [], '{"ok":false}', ['purge'], { rejects: 'purge failed' }],
+    ['purge', [], '{"error":"token locked"}', ['purge'], { rejects: 'token locked' }],
+    // reads: the first value as printed, with their fallback for none.
+    ['detectWow', [{ root: 'R' }], '{"candidates":[]} {"x":1}', ['detect-wow', '--root', 'R'], { resolves: { candidates: [] } }],
+    ['detectWow', [], 'nothing', ['detect-wow'], { resolves: null }],
+    ['profileManifest', [], '{"error":"offline"}', ['profile-manifest'], { resolves: { error: 'offline' } }],
+    ['profileRepairPlan', [{ root: 'R' }], '{"ok":false,"error":"WoW folder not found: R"}', ['profile-repair-plan', '--root', 'R'], { resolves: { ok: false, error: 'WoW folder not found: R' } }],
+    ['profileRepairApply', [], '{\n  "ok": true,\n  "summary": {}\n}', ['profile-repair-apply'], { resolves: { ok: true, summary: {} } }],
+    ['profileRepairApply', [], '', ['profile-repair-apply'], { resolves: null }],
+  ];
+  for (const [call, args, stdout, vector, outcome] of cases) {
+    test(`${call} of ${JSON.stringify(stdout)}`, async () => {
+      const { fake, bridge } = setup({ handlers: { run_daemon: () => stdout } });
+      if ('rejects' in outcome) {
+        await assert.rejects(bridge[call](...args), (error) => error === outcome.rejects);
+      } else {
+        assert.deepEqual(await bridge[call](...args), outcome.resolves);
+      }
+      assert.deepEqual(fake.callsTo('run_daemon')[0].args.args, vector);
+    });
+  }
+
+  test('every call rejects with the host\'s text when the run fails', async () => {
+    const { bridge } = setup({ handlers: { run_daemon: () => { throw 'failed to launch daemon: program not found'; } } });
+    for (const call of ['detectWow', 'profileManifest', 'registerAutostart', 'purge']) {
+      await assert.rejects(bridge[call](), (error) => error === 'failed to launch daemon: program not found', call);
+    }
+    await assert.rejects(bridge.installAddons(D), (error) => error === 'failed to launch daemon: program not found');
+  });
+});
+
 describe('bridge: plain commands', () => {
   const commands = [
     ['openUrl', ['https://guild.example'], 'open_url', { url: 'https://guild.example' }, null, undefined],

@@ -4,8 +4,7 @@ import assert from 'node:assert/strict';
 import {
   addonsDirFromCandidate,
   buildArgs,
-  daemonErrorOf,
-  firstValue,
+  firstJsonValue,
   parseJsonObjects,
 } from '../../src/lib/host/daemon-client.js';
 import { plainWalk } from '../support/plain-walk.js';
@@ -131,6 +130,7 @@ test('parseJsonObjects agrees with the plain walk on generated output', () => {
   for (let round = 0; round < 3000; round += 1) {
     const text = randomOutput(random);
     assert.deepEqual(parseJsonObjects(text), plainWalk(text), JSON.stringify(text));
+    assert.deepEqual(firstJsonValue(text), plainWalk(text)[0], JSON.stringify(text));
   }
 });
 
@@ -155,23 +155,12 @@ describe('addonsDirFromCandidate', () => {
   }
 });
 
-describe('first value and daemon error of a run', () => {
+describe('first value of a run', () => {
   test('only the first printed value counts; nothing printed is undefined', () => {
-    assert.deepEqual(firstValue(parseJsonObjects('[info] x\n{"ok":true}\n{"ok":false}')), { ok: true });
-    assert.equal(firstValue([]), undefined);
-    assert.equal(firstValue(null), undefined);
+    assert.deepEqual(firstJsonValue('[info] x\n{"ok":true}\n{"ok":false}'), { ok: true });
+    assert.deepEqual(firstJsonValue('[INFO] {"a":[1}] then\n{\n  "b": 2\n}\n{"c":'), { b: 2 });
+    assert.equal(firstJsonValue('[INFO] no json {"a":'), undefined);
+    assert.equal(firstJsonValue(null), undefined);
   });
-
-  const errors = [
-    [{ ok: false, error: 'no such folder' }, 'no such folder'],
-    [{ ok: false, error: '' }, null],
-    [{ ok: true }, null],
-    [[{ error: 'inside a list' }], null],
-    [undefined, null],
-    ['error', null],
-  ];
-  for (const [value, expected] of errors) {
-    test(`the error of ${JSON.stringify(value)}`, () => assert.equal(daemonErrorOf(value), expected));
-  }
 });
 

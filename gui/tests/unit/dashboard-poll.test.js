@@ -15,7 +15,7 @@ function slowBridge() {
     },
     readStatus: async () => { calls.status += 1; return { state: 'running' }; },
     readConfig: () => { calls.config += 1; return new Promise((resolve) => pending.push(resolve)); },
-    runDaemon: async () => [{ profiles: [{ id: 'anniversary' }] }],
+    profileManifest: async () => ({ profiles: [{ id: 'anniversary' }] }),
     startCapture: async () => {},
     setTrayAttention: async () => {},
     notifyDisconnected: async () => {},

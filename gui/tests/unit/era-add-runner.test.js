@@ -121,6 +121,9 @@ describe('Add Classic Era over the daemon', () => {
         "Couldn't install the Classic Era add-on: AddOns folder is read-only"],
       ['the run fails', () => { throw 'daemon exited with status 1: simulated failure'; },
         "Couldn't install the Classic Era add-on: daemon exited with status 1: simulated failure"],
+      // An install that printed no result confirmed nothing: not a success.
+      ['the daemon prints no result', () => '[info] copying add-ons\n',
+        "Couldn't install the Classic Era add-on: the daemon printed no result"],
     ];
     for (const [name, install, error] of cases) {
       const { state, flow, states } = setup({ config: {}, install });

@@ -1,12 +1,12 @@
 // The dashboard's shared update check and visible install over the fake
 // shell, its fake updater and a manual clock.
-import { beforeEach, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { setupBridge, settleAsync, track } from '../support/bridge-harness.js';
 import { createUpdateCheck } from '../../src/lib/updates/update-check.js';
 import { PENDING_UPDATE_KEY } from '../../src/lib/updates/update-flow.js';
-import { fetchLatestManifest, resetManifestCache } from '../../src/lib/updates/update-manifest.js';
+import { createManifestCache, fetchLatestManifest } from '../../src/lib/updates/update-manifest.js';
 
 const MANIFEST = JSON.stringify({ version: '0.2.70', notes: 'From the manifest', pub_date: '2026-08-12' });
 const CURRENT = JSON.stringify({ version: '0.2.69' });
@@ -33,6 +33,7 @@ function setup({ updater = { offer: null }, dev = false, manifest = MANIFEST, da
   const { fake, clock, bridge } = setupBridge(setupOptions);
   if (updater) updater.setTimeout = clock.setTimeout;
   const storage = memoryStorage();
+  const cache = createManifestCache(); // the page's one cache, new for each set-up
   const pips = [];
   const published = [];
   const check = createUpdateCheck({
@@ -41,7 +42,7 @@ function setup({ updater = { offer: null }, dev = false, manifest = MANIFEST, da
     onPublish: (state) => pips.push(state.kind === 'available'),
     getShell: () => fake.shell,
     fetchManifest: (opts) => fetchLatestManifest({
-      ...opts, readManifest: () => fake.shell.core.invoke('fetch_latest_manifest'), now: clock.now,
+      ...opts, cache, readManifest: () => fake.shell.core.invoke('fetch_latest_manifest'), now: clock.now,
     }),
     storage,
   });
@@ -49,8 +50,6 @@ function setup({ updater = { offer: null }, dev = false, manifest = MANIFEST, da
   const count = (command) => fake.callsTo(command).length;
   return { fake, clock, check, storage, pips, published, count };
 }
-
-beforeEach(() => resetManifestCache());
 
 describe('the shared update check', () => {
   test('an update found: available, with the update\'s notes and date, the pip lit', async () => {
@@ -106,7 +105,6 @@ describe('the shared update check', () => {
     assert.deepEqual(pips, [false, false]);
     await assert.rejects(check.install(), (error) => error === 'no update available');
 
-    resetManifestCache();
     const failed = setup({ dev: true, manifest: new Error('manifest request failed: timeout') });
     assert.equal((await failed.check.check(false)).kind, 'error');
   });

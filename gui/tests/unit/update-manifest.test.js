@@ -1,7 +1,7 @@
 import { beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { fetchLatestManifest, resetManifestCache } from '../../src/lib/updates/update-manifest.js';
+import { createManifestCache, fetchLatestManifest } from '../../src/lib/updates/update-manifest.js';
 
 /** A reader that answers the given bodies (or throws the given errors) in turn, counting reads. */
 function scriptedReader(...answers) {
@@ -17,43 +17,46 @@ function scriptedReader(...answers) {
 
 let clockMs;
 const now = () => clockMs;
+// The page keeps one cache for its life; each test starts with an empty one.
+let cache;
+const fetchManifest = (opts) => fetchLatestManifest({ cache, ...opts });
 
 beforeEach(() => {
-  resetManifestCache();
+  cache = createManifestCache();
   clockMs = 1_000_000;
 });
 
 describe('the manifest cache', () => {
   test('unforced reads within 5 minutes share one request; at 5 minutes a new one; forced always reads', async () => {
     const reader = scriptedReader('{"version":"0.2.70","notes":"Faster","pub_date":"2026-08-12T10:00:00Z"}');
-    const first = await fetchLatestManifest({ readManifest: reader, now });
+    const first = await fetchManifest({ readManifest: reader, now });
     assert.deepEqual(first, { version: '0.2.70', notes: 'Faster', date: '2026-08-12T10:00:00Z' });
     clockMs += 299_000;
-    assert.deepEqual(await fetchLatestManifest({ readManifest: reader, now }), first);
+    assert.deepEqual(await fetchManifest({ readManifest: reader, now }), first);
     assert.equal(reader.reads, 1);
     clockMs += 1_000; // exactly 5 minutes after the stored read
-    await fetchLatestManifest({ readManifest: reader, now });
+    await fetchManifest({ readManifest: reader, now });
     assert.equal(reader.reads, 2);
-    await fetchLatestManifest({ force: true, readManifest: reader, now });
+    await fetchManifest({ force: true, readManifest: reader, now });
     assert.equal(reader.reads, 3, 'a forced call reads even with a fresh entry');
   });
 
   test('a forced read stores its result for the next unforced call', async () => {
     const reader = scriptedReader('{"version":"0.2.70"}', '{"version":"0.2.71"}');
-    await fetchLatestManifest({ readManifest: reader, now });
-    await fetchLatestManifest({ force: true, readManifest: reader, now });
-    assert.equal((await fetchLatestManifest({ readManifest: reader, now })).version, '0.2.71');
+    await fetchManifest({ readManifest: reader, now });
+    await fetchManifest({ force: true, readManifest: reader, now });
+    assert.equal((await fetchManifest({ readManifest: reader, now })).version, '0.2.71');
     assert.equal(reader.reads, 2);
   });
 
   test('a failed read keeps the previous entry and the next call tries again', async () => {
     const reader = scriptedReader('{"version":"0.2.70"}', { throws: 'manifest fetch failed (503)' }, '{"version":"0.2.71"}');
-    await fetchLatestManifest({ readManifest: reader, now });
-    assert.deepEqual(await fetchLatestManifest({ force: true, readManifest: reader, now }),
+    await fetchManifest({ readManifest: reader, now });
+    assert.deepEqual(await fetchManifest({ force: true, readManifest: reader, now }),
       { version: null, error: 'manifest fetch failed (503)' });
-    assert.equal((await fetchLatestManifest({ readManifest: reader, now })).version, '0.2.70', 'still cached');
+    assert.equal((await fetchManifest({ readManifest: reader, now })).version, '0.2.70', 'still cached');
     clockMs += 300_000;
-    assert.equal((await fetchLatestManifest({ readManifest: reader, now })).version, '0.2.71');
+    assert.equal((await fetchManifest({ readManifest: reader, now })).version, '0.2.71');
   });
 
   test('pub_date wins over date; with neither the date is empty; a parsed object is used as it is', async () => {
@@ -63,8 +66,8 @@ describe('the manifest cache', () => {
       [{ version: '1.0.0' }, ''],
     ];
     for (const [body, date] of bodies) {
-      resetManifestCache();
-      assert.deepEqual(await fetchLatestManifest({ readManifest: async () => body, now }), { version: '1.0.0', notes: '', date });
+      cache = createManifestCache();
+      assert.deepEqual(await fetchManifest({ readManifest: async () => body, now }), { version: '1.0.0', notes: '', date });
     }
   });
 });
@@ -84,21 +87,21 @@ describe('bad manifests and failed reads', () => {
   ];
   for (const [name, readManifest, error] of cases) {
     test(`${name}: an error result, nothing cached`, async () => {
-      const result = await fetchLatestManifest({ readManifest, now });
+      const result = await fetchManifest({ readManifest, now });
       assert.equal(result.version, null);
       assert.match(result.error, error);
       const good = scriptedReader('{"version":"0.2.70"}');
-      await fetchLatestManifest({ readManifest: good, now });
+      await fetchManifest({ readManifest: good, now });
       assert.equal(good.reads, 1, 'the failure was not cached');
     });
   }
 
   test('no reader at all', async () => {
-    assert.deepEqual(await fetchLatestManifest({ readManifest: null, now }), { version: null, error: 'manifest reader unavailable' });
+    assert.deepEqual(await fetchManifest({ readManifest: null, now }), { version: null, error: 'manifest reader unavailable' });
   });
 
   test('the default reader without the shell says so instead of throwing', async () => {
-    const result = await fetchLatestManifest({ now });
+    const result = await fetchManifest({ now });
     assert.deepEqual(result, { version: null, error: "the shell's global API is unavailable" });
   });
 });

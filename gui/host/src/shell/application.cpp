@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QFile>
@@ -40,6 +42,21 @@ constexpr std::chrono::milliseconds kHttpsExitWait{3000};
 int fatal(const std::string& text) {
     std::fprintf(stderr, "Quorvane Zevovevor cannot start: %s\n", text.c_str());
     return 1;
+}
+
+// Every entry of a table has exactly one handler. A development build refuses
+// to start otherwise (true: the start ends), so a gap never reaches a member;
+// a release build starts all the same and says the gap on standard error.
+bool refuseMismatch(const std::string& what, const std::vector<std::string>& faults) {
+    if (faults.empty()) return false;
+    std::string text = what + ":";
+    for (const auto& fault : faults) text += " " + fault + ";";
+    if (core::isDevBuild()) {
+        fatal(text);
+        return true;
+    }
+    std::fprintf(stderr, "Quorvane Zevovevor: %s\n", text.c_str());
+    return false;
 }
 
 core::Outcome<core::ShellConfig> loadShellConfig() {
@@ -119,12 +136,8 @@ int runApplication(int argc, char** argv) {
     };
     core::registerCoreCommands(*dispatcher, services);
     registerShellCommands(*dispatcher, windows, tray, &window);
-    // Every command of the table has exactly one handler; a development
-    // build refuses to start otherwise, so a gap never reaches a member.
-    if (const auto faults = dispatcher->registrationFaults(); !faults.empty() && core::isDevBuild()) {
-        std::string text = "the command surface does not match the command table:";
-        for (const auto& fault : faults) text += " " + fault + ";";
-        return fatal(text);
+    if (refuseMismatch("the command surface does not match the command table", dispatcher->registrationFaults())) {
+        return 1;
     }
     ShellCalls shellCalls(*config, &window, notifications.get());
     // The updater leaves as the tray's Quit does once its installer runs.
@@ -135,11 +148,7 @@ int runApplication(int argc, char** argv) {
     router.setShellCalls(&shellCalls);
     // The same for the shell calls: the page is granted exactly what the
     // shell answers.
-    if (const auto faults = shellCalls.registrationFaults(); !faults.empty() && core::isDevBuild()) {
-        std::string text = "the shell calls do not match the shell call table:";
-        for (const auto& fault : faults) text += " " + fault + ";";
-        return fatal(text);
-    }
+    if (refuseMismatch("the shell calls do not match the shell call table", shellCalls.registrationFaults())) return 1;
 
     // 3. The window, hidden and unfocused; its page comes last.
     window.setWindowTitle(QString::fromStdString(config->window.title));

@@ -46,7 +46,12 @@ bool SingleInstance::claimOrHandOver() {
     QLocalServer::removeServer(socketName_);  // a socket left behind by a crash
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    server_->listen(socketName_);
+    // Without the socket a second launch cannot ask this instance to show
+    // itself (it still finds the lock and ends): said, not fatal.
+    if (!server_->listen(socketName_)) {
+        std::fprintf(stderr, "Quorvane Zevovevor: cannot listen for a second launch on %s: %s\n",
+                     socketName_.toUtf8().constData(), server_->errorString().toUtf8().constData());
+    }
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = server_->nextPendingConnection()) {
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {

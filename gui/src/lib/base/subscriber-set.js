@@ -1,8 +1,11 @@
 // A set of callbacks that receive each new value (one or more arguments). A
 // callback added twice is called once; a callback's failure never stops the
-// publisher or the others.
+// publisher or the others, and is reported (a subscriber has no failure to
+// expect: whatever it throws is a fault).
 
-export function createSubscriberSet() {
+import { reportFailure } from './report-failure.js';
+
+export function createSubscriberSet(where = 'subscriber') {
   const callbacks = new Set();
   return {
     add(callback) {
@@ -15,8 +18,8 @@ export function createSubscriberSet() {
       for (const callback of [...callbacks]) {
         try {
           callback(...values);
-        } catch {
-          // A subscriber's failure never stops the poll or the other subscribers.
+        } catch (error) {
+          reportFailure(where, error);
         }
       }
     },

@@ -6,6 +6,7 @@
 
 import { anyProfilePaired } from '../model/profiles.js';
 import { isObject } from '../base/plain-values.js';
+import { failingTo } from '../base/report-failure.js';
 
 /** The wizard steps a finished setup has done, in order. */
 const REQUIRED_STEPS = Object.freeze([
@@ -40,12 +41,8 @@ export function hasSetupStarted(config) {
   return isObject(config) && isPresent(config.savedVariablesPath);
 }
 
-async function readOrNull(reader) {
-  try {
-    return await reader();
-  } catch {
-    return null;
-  }
+function readOrNull(reader, where) {
+  return Promise.resolve().then(reader).catch(failingTo(where, null));
 }
 
 const defaultSleep = (ms) => new Promise((resolve) => globalThis.setTimeout(resolve, ms));
@@ -65,7 +62,10 @@ export async function readSetupState({
 } = {}) {
   let spent = 0;
   for (;;) {
-    const [status, config] = await Promise.all([readOrNull(readStatus), readOrNull(readConfig)]);
+    const [status, config] = await Promise.all([
+      readOrNull(readStatus, 'setup state: read status'),
+      readOrNull(readConfig, 'setup state: read config'),
+    ]);
     if (hasSetupProof(status, config) || spent >= retries) return { status, config };
     spent += 1;
     await sleep(delayMs);

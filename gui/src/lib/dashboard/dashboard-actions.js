@@ -2,7 +2,6 @@
 // profile repair on Status, reinstall the add-ons, remove the install and
 // save the diagnostics report.
 
-import { daemonErrorOf, firstValue } from '../host/daemon-client.js';
 import { createDiagnosticsActions } from './diagnostics-save.js';
 import { ANNIVERSARY } from '../model/profiles.js';
 import { createUninstallAction } from './uninstall-action.js';
@@ -38,10 +37,7 @@ export function createDashboardActions({
     async reinstallAddons() {
       const addonsDir = await resolveAddonsDir(ANNIVERSARY);
       if (!addonsDir) throw WOW_FOLDER_NOT_SET;
-      const values = await bridge.runDaemon('install-addons', { addonsDir });
-      const error = daemonErrorOf(firstValue(values));
-      if (error) throw String(error);
-      return values;
+      return bridge.installAddons({ addonsDir });
     },
     uninstall: createUninstallAction({ bridge }),
     ...createDiagnosticsActions({ bridge, toast, now: () => new Date(now()), userAgent }),

@@ -5,9 +5,9 @@
 // background monitor (dashboard-state); this only reads and applies. No
 // effect shows, focuses or raises the window.
 
-import { firstValue } from '../host/daemon-client.js';
 import { POLL_INTERVAL_MS } from './dashboard-state.js';
 import { createSubscriberSet } from '../base/subscriber-set.js';
+import { failingTo, noteFailure, reportFailure } from '../base/report-failure.js';
 
 // Bridge calls that change neither status.json nor config.json; any other
 // call (a daemon run, a config write, capture start or stop, pairing) may.
@@ -60,36 +60,37 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
   // Whether this mount last lit the tray. The next mount assumes a normal
   // tray and only reports flips, so `releaseTray` puts it back.
   let trayLit = false;
-  const subscribers = createSubscriberSet();
+  const subscribers = createSubscriberSet('status poll subscriber');
   // The files' last read and the count of possible changes it saw at its
   // start; the round in flight and the count it started with.
   let changes = 0;
   let last = null; // { status, config, changes }
   let round = null; // { read: Promise<{ status, config }>, changes }
 
-  async function readManifest() {
-    try {
-      const values = await bridge.runDaemon('profile-manifest');
-      return Array.isArray(values) ? values : [];
-    } catch {
-      return [];
-    }
+  function readManifest() {
+    return bridge.profileManifest().catch(failingTo('status poll: profile manifest', null));
   }
 
   function applyEffects(effects) {
-    if (effects.recover) bridge.startCapture().catch(() => monitor.recoveryRejected());
+    if (effects.recover) {
+      bridge.startCapture().catch((error) => {
+        noteFailure('status poll: start capture', error);
+        monitor.recoveryRejected();
+      });
+    }
     if (effects.navigateToStatus) {
       try {
         navigateToStatus();
-      } catch {
-        // Pre-positioning the hidden page is a courtesy.
+      } catch (error) {
+        // Pre-positioning the hidden page is a courtesy, but a fault is said.
+        reportFailure('status poll: go to Status', error);
       }
     }
     if (effects.trayAttention !== null) {
       trayLit = effects.trayAttention === true;
-      bridge.setTrayAttention(trayLit).catch(() => {});
+      bridge.setTrayAttention(trayLit).catch(failingTo('status poll: tray attention'));
     }
-    if (effects.toast) bridge.notifyDisconnected().catch(() => {});
+    if (effects.toast) bridge.notifyDisconnected().catch(failingTo('status poll: notification'));
   }
 
   async function poll() {
@@ -104,8 +105,8 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
 
   function readFiles() {
     return Promise.all([
-      bridge.readStatus().catch(() => null),
-      bridge.readConfig().catch(() => null),
+      bridge.readStatus().catch(failingTo('status poll: read status', null)),
+      bridge.readConfig().catch(failingTo('status poll: read config', null)),
     ]).then(([status, config]) => ({ status, config }));
   }
 
@@ -113,15 +114,14 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
     const needManifest = manifest.length === 0;
     const started = { read: readFiles(), changes };
     round = started;
-    const [{ status, config }, manifestValues] = await Promise.all([
+    const [{ status, config }, manifestAnswer] = await Promise.all([
       started.read,
-      needManifest ? readManifest() : [],
+      needManifest ? readManifest() : null,
     ]);
     last = { status, config, changes: started.changes };
     if (round === started) round = null;
-    const first = firstValue(manifestValues);
-    if (needManifest && first && Array.isArray(first.profiles) && first.profiles.length > 0) {
-      manifest = first.profiles;
+    if (needManifest && manifestAnswer && Array.isArray(manifestAnswer.profiles) && manifestAnswer.profiles.length > 0) {
+      manifest = manifestAnswer.profiles;
     }
     onRead(status, config, manifest);
 
@@ -146,7 +146,7 @@ export function createDashboardPoll({ bridge, monitor, win, onRead, onTones, nav
     releaseTray() {
       if (!trayLit) return;
       trayLit = false;
-      bridge.setTrayAttention(false).catch(() => {});
+      bridge.setTrayAttention(false).catch(failingTo('status poll: release tray'));
     },
     onStatus: subscribers.add,
     offStatus: subscribers.delete,

@@ -23,11 +23,13 @@ import { createRouter } from '../base/router.js';
 import { createSession } from '../model/session.js';
 import { createSubscriberSet } from '../base/subscriber-set.js';
 import { createUpdateCheck } from '../updates/update-check.js';
+import { createManifestCache, fetchLatestManifest } from '../updates/update-manifest.js';
 
 /**
  * Builds the shell into `rootEl` and starts it. Options: `onReEnterWizard`
  * (the way back into the wizard), `session` (what the wizard remembered for
- * this page), `alarm` (health-alarm timings), and for tests `bridge`, `win`
+ * this page), `alarm` (health-alarm timings), `manifestCache` (the update
+ * manifest kept across mounts; a fresh one by default), and for tests `bridge`, `win`
  * (timers, keyboard and hash) and `now`. Returns { unmount(), ctx }.
  */
 export function mountDashboard(
@@ -36,6 +38,7 @@ export function mountDashboard(
     onReEnterWizard,
     session = createSession(),
     alarm: alarmOptions = {},
+    manifestCache = createManifestCache(),
     bridge = defaultBridge,
     win = globalThis.window,
     now = () => Date.now(),
@@ -111,6 +114,7 @@ export function mountDashboard(
     readStatus: async () => (await poll.latestRead()).status,
     lastDaemonVersion: () => lastStatus?.daemonVersion,
     onPublish: (state) => frame.setUpdatePip(state.kind === 'available'),
+    fetchManifest: (opts) => fetchLatestManifest({ ...opts, cache: manifestCache }),
   });
 
   const resolveAddonsDirFor = (profile) => resolveAddonsDir({ session, readConfig: viewBridge.readConfig }, profile);
@@ -131,7 +135,7 @@ export function mountDashboard(
 
   // The window showing again: views that skip drawing while it is hidden
   // catch up then.
-  const shown = createSubscriberSet();
+  const shown = createSubscriberSet('view shown subscriber');
   const onVisibility = () => {
     if (win.document?.visibilityState !== 'hidden') shown.publish();
   };

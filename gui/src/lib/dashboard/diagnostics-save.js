@@ -5,6 +5,7 @@
 
 import { buildDiagnosticsReport } from '../model/diagnostics.js';
 import { errorText } from '../base/plain-values.js';
+import { failingTo } from '../base/report-failure.js';
 
 const LOG_NAMES = Object.freeze(['supervise.log', 'start_capture.log', 'daemon.log']);
 
@@ -28,8 +29,8 @@ async function gatherDiagnosticsInputs(bridge, { now, userAgent }) {
     return null;
   });
   const [status, config, superviseLog, startCaptureLog, daemonLog] = await Promise.all([
-    bridge.readStatus().catch(() => null),
-    bridge.readConfig().catch(() => null),
+    bridge.readStatus().catch(failingTo('diagnostics: read status', null)),
+    bridge.readConfig().catch(failingTo('diagnostics: read config', null)),
     ...LOG_NAMES.map(readLog),
   ]);
   const daemonVersion = status && typeof status.daemonVersion === 'string' ? status.daemonVersion : '';
@@ -68,7 +69,7 @@ export function createDiagnosticsActions({ bridge, toast, now = () => new Date()
         // Opening the Desktop is a courtesy: not waited for, failure ignored.
         Promise.resolve()
           .then(() => bridge.openFolder(path))
-          .catch(() => {});
+          .catch(failingTo('diagnostics: open Desktop'));
         toast(`Saved ${filename} to your Desktop`);
         return path;
       } catch (error) {

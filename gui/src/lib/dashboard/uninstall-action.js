@@ -7,8 +7,8 @@
 // finishes through the system's list of installed programs. The bridge is a
 // parameter.
 
-import { errorText, isObject } from '../base/plain-values.js';
-import { firstValue } from '../host/daemon-client.js';
+import { errorText } from '../base/plain-values.js';
+import { failingTo } from '../base/report-failure.js';
 
 // The native uninstall's failures after it has started acting (capture
 // stopped, purge run or attempted): these are reported, never papered over
@@ -33,16 +33,9 @@ function nativeUninstallActed(text) {
  */
 export function createUninstallAction({ bridge }) {
   async function purgeData() {
-    try {
-      await bridge.stopCapture();
-    } catch {
-      // The purge goes ahead; stopping first only spares it a race.
-    }
-    const values = await bridge.runDaemon('purge');
-    const result = firstValue(values);
-    if (isObject(result) && (result.ok === false || result.error)) {
-      throw result.error ? errorText(result.error) : 'purge failed';
-    }
+    // The purge goes ahead; stopping first only spares it a race.
+    await bridge.stopCapture().catch(failingTo('uninstall: stop capture'));
+    await bridge.purge();
     return { programRemoved: false };
   }
 

@@ -4,6 +4,7 @@
 // dashboard.
 
 import { viewFor } from './view-table.js';
+import { reportFailure } from '../base/report-failure.js';
 
 /** `frame` draws the route's title and node; `getCtx()` is the view context. */
 export function createViewPane(frame, getCtx) {
@@ -13,8 +14,9 @@ export function createViewPane(frame, getCtx) {
     if (!active || typeof active.handle.unmount !== 'function') return;
     try {
       active.handle.unmount();
-    } catch {
-      // The old view goes either way.
+    } catch (error) {
+      // The old view goes either way, with a trace.
+      reportFailure('view unmount', error);
     }
   }
 
@@ -33,7 +35,7 @@ export function createViewPane(frame, getCtx) {
       try {
         handle.mount();
       } catch (error) {
-        console.warn('view mount failed', error);
+        reportFailure('view mount', error);
       }
     }
   }

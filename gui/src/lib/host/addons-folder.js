@@ -3,6 +3,7 @@
 
 import { addonsDirFromCandidate } from './daemon-client.js';
 import { ANNIVERSARY, configSliceFor } from '../model/profiles.js';
+import { failingTo } from '../base/report-failure.js';
 
 /**
  * The game's AddOns folder for a profile: for the default profile the folder
@@ -26,6 +27,6 @@ export async function resolveAddonsDir({ session, readConfig }, profile) {
   const isDefault = !profile || profile === ANNIVERSARY;
   const remembered = session.addonsDir();
   if (isDefault && remembered !== null) return remembered;
-  const config = await readConfig().catch(() => null);
+  const config = await readConfig().catch(failingTo('AddOns folder: read config', null));
   return addonsDirForProfile(config, profile);
 }

@@ -12,11 +12,13 @@ import { DISCONNECTED_BODY, NOTIFICATION_TITLE, updateRecoveryFailedBody } from 
 import {
   CONFIG_PATCH_NOT_OBJECT, configBaseForUpdate, mergedConfigText, parseDataFile,
 } from './config-merge.js';
-import { buildArgs, firstValue, parseJsonObjects } from './daemon-client.js';
+import { buildArgs, firstJsonValue, parseJsonObjects } from './daemon-client.js';
+import { createDaemonCommands } from './daemon-commands.js';
 import { runPairStream } from './pairing-stream.js';
 import { errorText, isObject } from '../base/plain-values.js';
 import { createShellTransport } from './shell-transport.js';
 import { currentShell } from './shell-api.js';
+import { failingTo } from '../base/report-failure.js';
 
 // A host answer that is a path: any string (the host's own), else null.
 function stringOrNull(value) {
@@ -39,7 +41,8 @@ export function createBridge({
     await invoke(command, args);
   }
 
-  async function runDaemon(subcommand, opts = {}) {
+  // A daemon run's standard output; an argument violation rejects with its text.
+  async function daemonOutput(subcommand, opts = {}) {
     let args;
     try {
       args = buildArgs(subcommand, opts);
@@ -47,11 +50,11 @@ export function createBridge({
       throw errorText(error);
     }
     const stdout = await invoke('run_daemon', { args });
-    return parseJsonObjects(typeof stdout === 'string' ? stdout : '');
+    return typeof stdout === 'string' ? stdout : '';
   }
 
-  async function firstDaemonValue(subcommand, opts) {
-    return firstValue(await runDaemon(subcommand, opts));
+  async function runDaemon(subcommand, opts = {}) {
+    return parseJsonObjects(await daemonOutput(subcommand, opts));
   }
 
   async function readConfig() {
@@ -77,20 +80,7 @@ export function createBridge({
   return {
     runDaemon,
 
-    async listModules() {
-      const value = await firstDaemonValue('list-modules');
-      return value === undefined ? null : value;
-    },
-
-    async listAddonStatus(addonsDir, profile) {
-      const value = await firstDaemonValue('addon-status', { addonsDir, profile });
-      return Array.isArray(value) ? value : [];
-    },
-
-    async retirementStatus() {
-      const value = await firstDaemonValue('retirement-status');
-      return value === undefined ? { state: 'offline', profiles: {} } : value;
-    },
+    ...createDaemonCommands(async (subcommand, opts) => firstJsonValue(await daemonOutput(subcommand, opts))),
 
     /** Pairing as a live stream (see pairing-stream); resolves with the pairing result. */
     runPair(onStart, opts = {}) {
@@ -150,8 +140,8 @@ export function createBridge({
     async isDevBuild() {
       try {
         return (await invoke('is_dev_build')) === true;
-      } catch {
-        return false;
+      } catch (error) {
+        return failingTo('is_dev_build', false)(error);
       }
     },
 
@@ -167,9 +157,18 @@ const bridge = createBridge();
 
 export const {
   runDaemon,
+  detectWow,
+  profileManifest,
+  profileRepairPlan,
+  profileRepairApply,
+  initSavedVariables,
+  installAddons,
   listModules,
   listAddonStatus,
+  registerAutostart,
+  unregisterAutostart,
   retirementStatus,
+  purge,
   runPair,
   readStatus,
   readConfig,

@@ -8,6 +8,7 @@ import {
   PAIR_CLOSED_BEFORE_AUTHORIZED, PAIR_COULD_NOT_START, PAIR_NO_RESPONSE,
 } from './bridge-texts.js';
 import { errorText, isObject } from '../base/plain-values.js';
+import { failingTo, reportFailure } from '../base/report-failure.js';
 
 const PAIR_START_TIMEOUT_MS = 30000;
 const EVENTS_UNAVAILABLE = "the shell's event facility is unavailable";
@@ -38,11 +39,8 @@ export function runPairStream({ listen, invoke, setTimer, clearTimer, onStart, p
     }
 
     function removeListener(unlisten) {
-      try {
-        Promise.resolve(unlisten()).catch(() => {});
-      } catch {
-        // A listener that cannot be removed changes nothing any more.
-      }
+      // A listener that cannot be removed changes nothing any more.
+      Promise.resolve().then(unlisten).catch(failingTo('pairing: remove listener'));
     }
 
     function finish() {
@@ -69,11 +67,12 @@ export function runPairStream({ listen, invoke, setTimer, clearTimer, onStart, p
       if (line.event === 'pairing_started') {
         started = true;
         cancelWatchdog();
+        // The code panel's trouble does not affect pairing; it is reported.
         try {
           const answer = typeof onStart === 'function' ? onStart(line) : undefined;
-          if (answer && typeof answer.then === 'function') answer.then(undefined, () => {});
-        } catch {
-          // The code panel's trouble does not affect pairing.
+          if (answer && typeof answer.then === 'function') answer.then(undefined, failingTo('pairing: show code'));
+        } catch (error) {
+          reportFailure('pairing: show code', error);
         }
       } else if (line.event === 'paired' || line.ok === true) {
         settle({ ok: true, ...line });

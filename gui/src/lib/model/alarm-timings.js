@@ -15,12 +15,7 @@ const PARAMETERS = Object.freeze([
 
 /** The alarm options a location query asks for ({} for none). */
 export function alarmTimingsFromQuery(search) {
-  let params;
-  try {
-    params = new URLSearchParams(typeof search === 'string' ? search : '');
-  } catch {
-    return {};
-  }
+  const params = new URLSearchParams(typeof search === 'string' ? search : '');
   const options = {};
   for (const [name, option, defaultMs] of PARAMETERS) {
     const raw = params.get(name);

@@ -7,6 +7,7 @@ import { acctKeyFromPath } from './account-status.js';
 import { resolveStubOutcome } from './watch-all-accounts.js';
 import { hasFolderSegment } from './wow-path.js';
 import { isObject, errorText } from '../base/plain-values.js';
+import { failingTo } from '../base/report-failure.js';
 
 const ERA_FILE = 'QuorvaneEra.lua';
 
@@ -80,7 +81,8 @@ export function createEraAddFlow({ detect, initStub, saveProfile, onState = () =
           try {
             const answer = await initStub(candidate.path);
             ready = isObject(answer) && answer.ok === true;
-          } catch {
+          } catch (error) {
+            failingTo('era add: prepare account')(error);
             ready = false; // that one account failed, not the flow
           }
         }

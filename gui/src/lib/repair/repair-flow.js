@@ -5,6 +5,7 @@
 
 import { ANNIVERSARY, configSliceFor } from '../model/profiles.js';
 import { errorText, isNonEmptyText, isObject } from '../base/plain-values.js';
+import { noteFailure } from '../base/report-failure.js';
 
 export const PAIRING_FAILED = 'Pairing failed';
 export const RESTART_FAILED = 'Could not restart the companion.';
@@ -97,8 +98,9 @@ export async function runMinimalRepair({
   } else if (typeof nudgeCapture === 'function') {
     try {
       await nudgeCapture();
-    } catch {
+    } catch (error) {
       // The health alarm recovers capture later if it is needed.
+      noteFailure('re-pair: start capture', error);
     }
   }
   goHome();

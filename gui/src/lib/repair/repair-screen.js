@@ -4,7 +4,6 @@
 // the restart-failed card after it. Nothing is reinstalled here and no
 // autostart is registered: success goes straight back to the dashboard.
 
-import { firstValue } from '../host/daemon-client.js';
 import { clear, el } from '../base/dom.js';
 import { settleFocus } from '../base/focus-rule.js';
 import { showPairCode } from '../wizard/pair-code-panel.js';
@@ -14,6 +13,7 @@ import { ANNIVERSARY, profileLabel, profileOrDefault } from '../model/profiles.j
 import { restartCaptureViaStopStart, runMinimalRepair } from './repair-flow.js';
 import { BUTTONS, introText, linkHeading, restartFailedText, wrongGameText } from './repair-texts.js';
 import { LINKED_BODY, LINKED_HEADING } from '../wizard/wizard-texts.js';
+import { failingTo } from '../base/report-failure.js';
 
 export const LINKED_PAUSE_MS = 1100;
 
@@ -60,11 +60,8 @@ export function createRepairScreen({
   }
 
   async function detect() {
-    try {
-      return firstValue(await bridge.runDaemon('detect-wow')) ?? null;
-    } catch {
-      return null; // a failed run counts as no install: the member confirms
-    }
+    // A failed run counts as no install: the member confirms.
+    return bridge.detectWow().catch(failingTo('re-pair: detect', null));
   }
 
   /** The minimal re-pair for `opts.profile`; `opts.run === false` waits for the member's click first. */
@@ -158,7 +155,7 @@ export function createRepairScreen({
           { label: BUTTONS.tryAgain, primary: true, onClick: () => {
             const again = { ...opts };
             delete again.run; // the member is here now
-            Promise.resolve(reEnter('pair', again)).catch(() => {});
+            Promise.resolve(reEnter('pair', again)).catch(failingTo('re-pair: try again'));
           } },
           { label: BUTTONS.cancel, onClick: cancel },
         ]);

@@ -11,10 +11,9 @@ import {
   clearPendingUpdate, pendingUpdateVersion, rememberPendingUpdate, runAutoUpdate, validUpdateVersion,
   waitForInstalledUpdate,
 } from './update-flow.js';
+import { failingTo, noteFailure } from '../base/report-failure.js';
 
 export const AUTO_UPDATE_INTERVAL_MS = 21600000;
-
-const ignore = () => {};
 
 /**
  * `bridge` (start and stop capture, status and config reads, the tray, the
@@ -63,8 +62,9 @@ export function createAutoUpdate({
         rememberPending: (version) => rememberPendingUpdate(storage, version),
         clearPending: () => clearPendingUpdate(storage),
       });
-    } catch {
+    } catch (error) {
       // Update problems never block the app; the next timer or launch tries again.
+      noteFailure('auto-update', error);
     }
   }
 
@@ -95,10 +95,10 @@ export function createAutoUpdate({
     });
     if (result.ok) {
       if (pendingUpdateVersion(storage) === expected) clearPendingUpdate(storage);
-      await bridge.setTrayAttention(false).catch(ignore);
+      await bridge.setTrayAttention(false).catch(failingTo('update verify: tray attention'));
       return;
     }
-    await bridge.setTrayAttention(true).catch(ignore);
+    await bridge.setTrayAttention(true).catch(failingTo('update verify: tray attention'));
     await bridge.notifyUpdateRecoveryFailed(expected);
   }
 

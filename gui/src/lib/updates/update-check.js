@@ -12,6 +12,7 @@ import { clearPendingUpdate, rememberPendingUpdate, runManualUpdate } from './up
 import { deriveUpdateState, firstKnownVersion, initialUpdateState, unsupportedUpdateState } from './update-state.js';
 import { createSubscriberSet } from '../base/subscriber-set.js';
 import { currentShell } from '../host/shell-api.js';
+import { failingTo } from '../base/report-failure.js';
 
 const NO_UPDATE_AVAILABLE = 'no update available';
 
@@ -36,7 +37,7 @@ export function createUpdateCheck({
   let state = initialUpdateState();
   let pending = null; // the update object of the updater's last check
   let running = null; // the check in flight, if any
-  const subscribers = createSubscriberSet();
+  const subscribers = createSubscriberSet('update check subscriber');
 
   function publish(next) {
     state = next;
@@ -47,8 +48,8 @@ export function createUpdateCheck({
   async function freshDaemonVersion() {
     try {
       return (await readStatus())?.daemonVersion;
-    } catch {
-      return null;
+    } catch (error) {
+      return failingTo('update check: read status', null)(error);
     }
   }
 

@@ -9,6 +9,7 @@
 
 import { accountRows } from '../model/account-status.js';
 import { CLASSIC_ERA } from '../model/profiles.js';
+import { noteFailure, reportFailure } from '../base/report-failure.js';
 
 /** The local-storage key of the pending-update record. */
 export const PENDING_UPDATE_KEY = 'quorvane:pending-update-version:v1';
@@ -81,8 +82,9 @@ async function readBoth(readStatus, readConfig) {
   try {
     const [status, config] = await Promise.all([readStatus(), readConfig()]);
     return { status, config };
-  } catch {
+  } catch (error) {
     // The new daemon may be between two atomic writes: try again next time.
+    noteFailure('update verify: read files', error);
     return { status: null, config: null };
   }
 }
@@ -106,8 +108,9 @@ export async function waitForInstalledUpdate({
   if (typeof startCapture === 'function') {
     try {
       await startCapture();
-    } catch {
+    } catch (error) {
       // The daemon may come up by itself all the same (its autostart entry).
+      noteFailure('update verify: start capture', error);
     }
   }
   const total = boundedAttempts(attempts);
@@ -124,8 +127,9 @@ async function quietly(operation, ...args) {
   if (typeof operation !== 'function') return;
   try {
     await operation(...args);
-  } catch {
+  } catch (error) {
     // Best-effort by design; see the callers.
+    noteFailure(`update: ${operation.name || 'step'}`, error);
   }
 }
 
@@ -168,8 +172,9 @@ export async function runManualUpdate(deps) {
   const report = (stage) => {
     try {
       deps.onStage?.(stage);
-    } catch {
+    } catch (error) {
       // Showing a stage never changes the order of an update.
+      reportFailure('update: show stage', error);
     }
   };
   const onProgress = typeof deps.onProgress === 'function' ? deps.onProgress : undefined;

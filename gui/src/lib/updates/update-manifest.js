@@ -1,8 +1,9 @@
 // The update server's manifest, read through the host (the page itself may
 // not reach the network) and kept for 5 minutes, so that the rail pip, the
 // Status view and the Updates view share one request and always know the
-// real latest version. Only a successful read is kept; the cache is one
-// entry for the whole page and outlives dashboard re-mounts.
+// real latest version. Only a successful read is kept, in a cache object the
+// page's entry creates once (createManifestCache), so that it outlives
+// dashboard re-mounts.
 
 import { errorText, isNonEmptyText, isObject } from '../base/plain-values.js';
 import { createShellTransport } from '../host/shell-transport.js';
@@ -15,11 +16,9 @@ const MANIFEST_TEXTS = Object.freeze({
   missingVersion: 'manifest missing version',
 });
 
-let cached = null; // { version, notes, date, at }
-
-/** Empties the cache (for headless use). */
-export function resetManifestCache() {
-  cached = null;
+/** An empty manifest cache: its `entry` is { version, notes, date, at } once a read succeeded. */
+export function createManifestCache() {
+  return { entry: null };
 }
 
 /** The native `fetch_latest_manifest`: the manifest's body as text. */
@@ -36,13 +35,15 @@ function firstText(...values) {
  * date } (texts; notes and date empty when absent), or { version: null,
  * error } with a text a member can read. Never throws. An unforced call
  * within 5 minutes of a successful read answers from the cache; a failed
- * read leaves the cache as it was.
+ * read leaves the cache as it was. Without a `cache` nothing is kept.
  */
 export async function fetchLatestManifest({
   force = false,
+  cache = createManifestCache(),
   readManifest = readManifestFromHost,
   now = () => Date.now(),
 } = {}) {
+  const cached = cache.entry;
   if (!force && cached !== null && now() - cached.at < MANIFEST_CACHE_MS) {
     return { version: cached.version, notes: cached.notes, date: cached.date };
   }
@@ -66,6 +67,6 @@ export async function fetchLatestManifest({
 
   const notes = firstText(body.notes);
   const date = firstText(body.pub_date, body.date);
-  cached = { version, notes, date, at: now() };
+  cache.entry = { version, notes, date, at: now() };
   return { version, notes, date };
 }

@@ -5,6 +5,7 @@
 
 import { el, clear } from '../base/dom.js';
 import { settleFocus } from '../base/focus-rule.js';
+import { failingTo } from '../base/report-failure.js';
 
 const COPY_HINT = 'Click to copy';
 const COPIED_HINT = 'Copied!';
@@ -95,7 +96,7 @@ export function showPairCode({ panel, actions, label, code, verificationUrl, ope
     if (typeof verificationUrl !== 'string' || verificationUrl === '') return;
     Promise.resolve()
       .then(() => openUrl(verificationUrl))
-      .catch(() => {});
+      .catch(failingTo('pair: open connect page'));
   };
 
   const title = el('h1', {}, `Link ${label}`);

@@ -3,7 +3,7 @@
 // never run on, one at a time, and write them all to config.json.
 // Side effects go through the bridge; drawing goes through the view.
 
-import { addonsDirFromCandidate, firstValue } from '../host/daemon-client.js';
+import { addonsDirFromCandidate } from '../host/daemon-client.js';
 import { configuredAccountPaths, resolveStubOutcome, watchAllAccountsPatch } from '../model/watch-all-accounts.js';
 import { buildWatchAllSelection, selectionFromRepairPlan } from './wow-select.js';
 import { hasAnyConfiguredWowPath } from '../model/wow-path.js';
@@ -11,23 +11,17 @@ import {
   NOT_A_WOW_FOLDER, NO_ACCOUNT_READY, WOW_NOT_FOUND, accountItemText, primaryFailedText,
   selectionNote, watchButtonText, watchSummaryText,
 } from './wizard-texts.js';
+import { failingTo } from '../base/report-failure.js';
 
 const NO_SELECTION = Object.freeze({ flavor: null, list: Object.freeze([]) });
 
-async function firstValueOrNull(bridge, subcommand, opts) {
-  try {
-    return firstValue(await bridge.runDaemon(subcommand, opts)) ?? null;
-  } catch {
-    return null; // a failed run counts as no result
-  }
+// A failed run, or a failure the daemon reports, counts as no result.
+function answerOrNull(call) {
+  return Promise.resolve().then(call).catch(failingTo('wizard find: daemon', null));
 }
 
-async function readConfigOrNull(bridge) {
-  try {
-    return await bridge.readConfig();
-  } catch {
-    return null;
-  }
+function readConfigOrNull(bridge) {
+  return bridge.readConfig().catch(failingTo('wizard find: read config', null));
 }
 
 /** The confirm screen; answers 'confirm' or 'browse'. */
@@ -68,8 +62,8 @@ async function pickFolderOrNull(bridge) {
   try {
     const folder = await bridge.pickFolder();
     return typeof folder === 'string' && folder !== '' ? folder : null;
-  } catch {
-    return null; // a failed picker counts as cancelled
+  } catch (error) {
+    return failingTo('wizard find: pick folder', null)(error); // a failed picker counts as cancelled
   }
 }
 
@@ -78,7 +72,7 @@ async function pickFolderOrNull(bridge) {
  * selection, or null when the member cancelled with nothing found.
  */
 async function resolveWatchAllWow({ bridge, view }) {
-  let selection = buildWatchAllSelection(await firstValueOrNull(bridge, 'detect-wow'));
+  let selection = buildWatchAllSelection(await answerOrNull(() => bridge.detectWow()));
   for (;;) {
     if (selection.flavor !== null) {
       if ((await confirmWatchAll(view, selection)) === 'confirm') return selection;
@@ -89,10 +83,10 @@ async function resolveWatchAllWow({ bridge, view }) {
       return null;
     }
     view.busy(true);
-    let picked = buildWatchAllSelection(await firstValueOrNull(bridge, 'detect-wow', { root: folder }));
+    let picked = buildWatchAllSelection(await answerOrNull(() => bridge.detectWow({ root: folder })));
     if (picked.flavor === null) {
       // A custom install root works for every flavour the daemon knows.
-      picked = selectionFromRepairPlan(await firstValueOrNull(bridge, 'profile-repair-plan', { root: folder }));
+      picked = selectionFromRepairPlan(await answerOrNull(() => bridge.profileRepairPlan({ root: folder })));
     }
     if (picked.flavor === null) {
       selection = NO_SELECTION;
@@ -125,8 +119,7 @@ export async function runFindStep({ bridge, view, session }) {
   for (const entry of selection.list) {
     let ready = true;
     if (entry.fresh) {
-      const answer = await firstValueOrNull(bridge, 'init-saved-variables', { path: entry.path });
-      ready = answer !== null && typeof answer === 'object' && answer.ok === true;
+      ready = (await answerOrNull(() => bridge.initSavedVariables({ path: entry.path }))) !== null;
     }
     entries.push({ path: entry.path, stubOk: ready });
   }

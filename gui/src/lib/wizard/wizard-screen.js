@@ -3,18 +3,18 @@
 // Every side effect goes through the bridge it is given.
 
 import { resolveAddonsDir } from '../host/addons-folder.js';
-import { daemonErrorOf, firstValue } from '../host/daemon-client.js';
 import { el, clear } from '../base/dom.js';
 import { settleFocus } from '../base/focus-rule.js';
 import { showPairCode } from './pair-code-panel.js';
 import { runFindStep } from './wizard-find-step.js';
 import { DONE, STEPS } from './wizard-machine.js';
 import {
-  ADDONS_DIR_MISSING, AUTOSTART_FAILED, LINKED_BODY, LINKED_HEADING, PAIRING_FAILED,
+  ADDONS_DIR_MISSING, LINKED_BODY, LINKED_HEADING, PAIRING_FAILED,
   skippedAccountsText, stepTexts, wizardProfileLabel,
 } from './wizard-texts.js';
 import { errorText } from '../base/plain-values.js';
 import { createSession } from '../model/session.js';
+import { failingTo, noteFailure } from '../base/report-failure.js';
 
 const LINKED_PAUSE_MS = 1100;
 
@@ -192,24 +192,16 @@ export function mountWizard({
   async function runInstall() {
     const addonsDir = await resolveAddonsDir({ session, readConfig: bridge.readConfig });
     if (!addonsDir) throw ADDONS_DIR_MISSING;
-    const result = firstValue(await bridge.runDaemon('install-addons', { addonsDir, profile: session.wizardProfile() }));
-    const error = daemonErrorOf(result);
-    if (error) throw String(error);
+    await bridge.installAddons({ addonsDir, profile: session.wizardProfile() });
     machine.succeed('install-addons');
     renderWizard();
   }
 
   async function runAutostart() {
-    const result = firstValue(await bridge.runDaemon('register-autostart'));
-    if (!result || typeof result !== 'object' || result.ok !== true) {
-      throw daemonErrorOf(result) || AUTOSTART_FAILED;
-    }
+    await bridge.registerAutostart();
     // Capture begins now rather than at the next logon; best-effort.
-    try {
-      await bridge.startCapture();
-    } catch {
-      // the dashboard starts it again
-    }
+    // The dashboard starts it again after a failure.
+    await bridge.startCapture().catch(failingTo('wizard: start capture'));
     machine.succeed('register-autostart');
     renderWizard();
   }
@@ -229,6 +221,7 @@ export function mountWizard({
     try {
       await job();
     } catch (error) {
+      noteFailure(`wizard: ${step}`, error);
       if (mounted) {
         machine.fail(step, errorText(error));
         renderWizard();
@@ -241,7 +234,7 @@ export function mountWizard({
 
   renderWizard();
   if (showWindow && !finished) {
-    Promise.resolve().then(() => showWindow()).catch(() => {});
+    Promise.resolve().then(() => showWindow()).catch(failingTo('wizard: show window'));
   }
 
   return {

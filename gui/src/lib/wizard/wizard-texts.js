@@ -26,7 +26,6 @@ export const NO_ACCOUNT_READY =
 export const ADDONS_DIR_MISSING =
   'WoW folder not set yet — go back and run "Find your WoW" first.';
 export const PAIRING_FAILED = 'Pairing failed';
-export const AUTOSTART_FAILED = 'Could not register autostart';
 
 export const ERA_ONLY_NOTE =
   "We found a Classic Era install (no Anniversary account on this PC) — we'll set up the companion for Classic Era instead.";

@@ -47,12 +47,20 @@ export function launchBrowser() {
  * - `viewport`: { width, height } (default the app window's 760 by 620).
  * - `context`: an existing context to open the page in (shares storage).
  * - `waitUntil`: passed to goto (default "load").
+ * - `allowErrors`: patterns (RegExp or text contained) of the page errors a
+ *   test expects; `handle.allowErrors(...patterns)` adds more later.
  *
- * Resolves { page, context, errors, callsTo(command), waitForCalls(command,
- * count), close() }: `errors` collects uncaught page errors and console
- * errors; `callsTo` reads the fake shell's recorded calls of one command from
- * inside the page; `waitForCalls` waits until there are at least `count`.
+ * Resolves { page, context, errors, allowErrors(...patterns),
+ * callsTo(command), waitForCalls(command, count), close() }: `errors`
+ * collects uncaught page errors and console errors; `close()` fails the test
+ * when one of them is not allowed, so no fault in the page passes unseen;
+ * `callsTo` reads the fake shell's recorded calls of one command from inside
+ * the page; `waitForCalls` waits until there are at least `count`.
  */
+function matches(pattern, text) {
+  return pattern instanceof RegExp ? pattern.test(text) : text.includes(pattern);
+}
+
 export async function startPageHarness() {
   const server = process.env.QZ_PAGE_MODULES === '1'
     ? await startStaticServer()
@@ -66,6 +74,7 @@ export async function startPageHarness() {
       ?? (await browser.newContext({ viewport: options.viewport ?? { width: 760, height: 620 } }));
     const page = await context.newPage();
     const errors = [];
+    const allowed = [...(options.allowErrors ?? [])];
     page.on('pageerror', (error) => errors.push(`pageerror: ${error.message}`));
     page.on('console', (message) => {
       if (message.type() === 'error') errors.push(`console: ${message.text()}`);
@@ -92,6 +101,7 @@ export async function startPageHarness() {
       page,
       context,
       errors,
+      allowErrors: (...patterns) => { allowed.push(...patterns); },
       callsTo: (command) => page.evaluate((c) => globalThis.__quorvaneFakeShell.callsTo(c), command),
       // Waits until the fake shell has recorded at least `count` calls of
       // `command`, for an assertion on an effect that follows an action.
@@ -100,6 +110,8 @@ export async function startPageHarness() {
       close: async () => {
         opened.delete(handle);
         await (ownContext ? context.close() : page.close()).catch(() => {});
+        const unexpected = errors.filter((text) => !allowed.some((pattern) => matches(pattern, text)));
+        if (unexpected.length > 0) throw new Error(`unexpected page errors:\n${unexpected.join('\n')}`);
       },
     };
     opened.add(handle);
@@ -111,9 +123,11 @@ export async function startPageHarness() {
     browser,
     openPage,
     async close() {
-      for (const handle of [...opened]) await handle.close();
+      const failures = [];
+      for (const handle of [...opened]) await handle.close().catch((error) => failures.push(error));
       await browser.close().catch(() => {});
       await server.close();
+      if (failures.length > 0) throw failures[0];
     },
   };
 }

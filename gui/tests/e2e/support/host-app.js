@@ -148,7 +148,14 @@ export async function startApp({
   const debugPort = withPage ? await freePort() : undefined;
   const host = launchHost(sandbox, bus.address, { debugPort, env, binary });
 
-  const app = { sandbox, bus, client, tray, notifications, notificationsBus, host, debugPort, browser: null, page: null };
+  const app = {
+    sandbox, bus, client, tray, notifications, notificationsBus, host, debugPort, browser: null, page: null,
+    // The page's uncaught exceptions and console errors once connected; stop
+    // fails on one the test did not allow (see allowPageErrors).
+    pageErrors: [],
+    allowedPageErrors: [],
+  };
+  app.allowPageErrors = (...patterns) => { app.allowedPageErrors.push(...patterns); };
   app.stop = async () => {
     if (app.browser) await app.browser.close().catch(() => {});
     if (host.child.exitCode === null && host.child.signalCode === null) {
@@ -160,6 +167,8 @@ export async function startApp({
     stopSandboxCapture(sandbox);
     await bus.stop();
     if (!keepSandbox) fs.rmSync(sandbox.root, { recursive: true, force: true });
+    const unexpected = unexpectedPageErrors(app);
+    if (unexpected.length > 0) throw new Error(`unexpected page errors:\n${unexpected.join('\n')}`);
   };
   try {
     const service = await Promise.race([
@@ -175,7 +184,15 @@ export async function startApp({
   return app;
 }
 
-// Connects playwright to the host's page and waits until its API is ready.
+// The page errors of `app` no pattern allows (RegExp, or text contained).
+function unexpectedPageErrors(app) {
+  const allowed = app.allowedPageErrors ?? [];
+  return (app.pageErrors ?? []).filter((text) => !allowed.some(
+    (pattern) => (pattern instanceof RegExp ? pattern.test(text) : text.includes(pattern))));
+}
+
+// Connects playwright to the host's page and waits until its API is ready;
+// from then on the page's errors are collected in `app.pageErrors`.
 export async function connectPage(app) {
   const url = `http://127.0.0.1:${app.debugPort}`;
   await waitFor(async () => (await fetch(`${url}/json/version`)).ok, { what: 'remote debugging port' });
@@ -186,6 +203,12 @@ export async function connectPage(app) {
     }
     return null;
   }, { what: 'the app page' });
+  if (app.pageErrors) {
+    page.on('pageerror', (error) => app.pageErrors.push(`pageerror: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error') app.pageErrors.push(`console: ${message.text()}`);
+    });
+  }
   await page.waitForFunction(() => globalThis.quorvaneShell !== undefined);
   app.page = page;
   app.pageConnectedAt = Date.now();

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 
 import fc from 'fast-check';
 
-import { parseJsonObjects } from '../../../src/lib/host/daemon-client.js';
+import { firstJsonValue, parseJsonObjects } from '../../../src/lib/host/daemon-client.js';
 import { plainWalk } from '../../support/plain-walk.js';
 import { checkProperty } from './property-runs.js';
 
@@ -49,6 +49,7 @@ const output = fc
 test('the scanner finds what the plain walk finds, on output made of printed values, log text and stray structure', () => {
   checkProperty(FILE, 'agrees with the plain walk', [output], (text) => {
     assert.deepStrictEqual(parseJsonObjects(text), plainWalk(text));
+    assert.deepStrictEqual(firstJsonValue(text), plainWalk(text)[0]);
   });
 });
 

@@ -1,5 +1,6 @@
 #include "core/setup/data_file_json.h"
 
+#include "core/ascii.h"
 #include "core/text.h"
 
 namespace qz::core {
@@ -11,16 +12,10 @@ bool isJsonSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+using ascii::isDigit;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// A hex digit's value, or -1 for any other character.
+int hexValue(char c) { return ascii::isHexDigit(c) ? ascii::hexValue(c) : -1; }
 
 void appendUtf8(std::string& out, unsigned code) {
     if (code < 0x80) {

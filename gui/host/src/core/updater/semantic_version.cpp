@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/ascii.h"
+
 namespace qz::core::updater {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isIdentifierChar(char c) {
-    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
-}
+using ascii::isDigit;
+bool isIdentifierChar(char c) { return isDigit(c) || ascii::isAlpha(c) || c == '-'; }
 bool allDigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), isDigit); }
 
 // A numeric part: digits only, no leading zero unless it is "0", fits 64 bits.

@@ -5,18 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii.h"
 #include "platform/idna.h"
 
 namespace qz::core::url {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int hexValue(char c) {
-    if (isDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
+using ascii::hexValue;
+using ascii::isDigit;
+using ascii::isHexDigit;
 
 // NUL, tab, LF, CR, space, # / : < > ? @ [ \ ] ^ |
 bool isForbiddenHostCodePoint(unsigned char c) {
@@ -197,7 +194,7 @@ HostParse parseSpecialHost(std::string_view input) {
     bool needsIdna = false;
     for (char& c : domain) {
         if (static_cast<unsigned char>(c) >= 0x80) needsIdna = true;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = ascii::toLower(c);
     }
     // An ASCII label that starts with "xn--" is decoded as Punycode and the
     // result checked against the IDNA tables too.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/ascii.h"
 #include "core/web/url_host.h"
 
 namespace qz::core {
@@ -9,9 +10,8 @@ namespace {
 
 using url::HostParse;
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using ascii::isAlpha;
+using ascii::isDigit;
 bool isSlash(char c) { return c == '/' || c == '\\'; }
 
 // Leading and trailing C0 controls and spaces are stripped; tabs and line
@@ -109,7 +109,7 @@ UrlVerdict judgeUrl(std::string_view raw) {
         const char c = input[i];
         if (c == ':') break;
         if (!(isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.')) return UrlVerdict::Unparseable;
-        scheme += lower(c);
+        scheme += ascii::toLower(c);
     }
     if (i == input.size()) return UrlVerdict::Unparseable;
     std::string_view rest = std::string_view(input).substr(i + 1);

@@ -10,7 +10,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <tuple>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include "platform/https_gate.h"
@@ -165,13 +166,28 @@ private:
         return {std::chrono::milliseconds(0), HttpsEnd::AnswerTimedOut};
     }
 
-    void setReceiveTimeout(HINTERNET request, std::chrono::milliseconds t) const {
-        DWORD ms = static_cast<DWORD>(asTimeout(t));
-        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
-        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &ms, sizeof ms);
+    // Every WinHTTP option the transfer sets, checked: a limit or a feature
+    // the client refused would change what the request does.
+    static std::optional<HttpsOutcome> setOption(HINTERNET handle, DWORD option, DWORD value) {
+        if (WinHttpSetOption(handle, option, &value, sizeof value)) return std::nullopt;
+        return ended(HttpsEnd::ClientFailed, describe(GetLastError()));
     }
 
-    HttpsOutcome one(const std::string& url) {
+    static std::optional<HttpsOutcome> setReceiveTimeout(HINTERNET request, std::chrono::milliseconds t) {
+        const DWORD ms = static_cast<DWORD>(asTimeout(t));
+        if (auto failed = setOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, ms)) return failed;
+        return setOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, ms);
+    }
+
+    // Where one hop goes: the host, its port and the path with the query
+    // (never the fragment).
+    struct Target {
+        std::wstring host;
+        INTERNET_PORT port = 0;
+        std::wstring path;
+    };
+
+    static std::variant<Target, HttpsOutcome> target(const std::string& url) {
         const std::wstring wideUrl = widen(url);
         URL_COMPONENTS parts{};
         parts.dwStructSize = sizeof parts;
@@ -182,13 +198,17 @@ private:
             return ended(HttpsEnd::Failed, describe(err));
         }
         if (parts.nScheme != INTERNET_SCHEME_HTTPS) return ended(HttpsEnd::NotHttps);
-        const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-        std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength);
-        target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-        const std::size_t fragment = target.find(L'#');
-        if (fragment != std::wstring::npos) target.resize(fragment);
-        if (target.empty()) target = L"/";
+        Target out{std::wstring(parts.lpszHostName, parts.dwHostNameLength), parts.nPort,
+                   std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)};
+        out.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+        const std::size_t fragment = out.path.find(L'#');
+        if (fragment != std::wstring::npos) out.path.resize(fragment);
+        if (out.path.empty()) out.path = L"/";
+        return out;
+    }
 
+    // Connects and sends the request, within the connect limit.
+    std::optional<HttpsOutcome> connectAndSend(const Target& where, Internet& connection, Internet& request) {
         // Resolution, TCP and TLS each within the connect limit; the TLS
         // handshake's own reads and writes run under the send and receive
         // limits, which are therefore the connect limit until the request is out.
@@ -196,61 +216,60 @@ private:
         if (!WinHttpSetTimeouts(session_.get(), connect, connect, connect, connect)) {
             return ended(HttpsEnd::ClientFailed, describe(GetLastError()));
         }
-        Internet connection(WinHttpConnect(session_.get(), host.c_str(), parts.nPort, 0));
+        connection = Internet(WinHttpConnect(session_.get(), where.host.c_str(), where.port, 0));
         if (!connection) return ended(HttpsEnd::Failed, describe(GetLastError()));
-        Internet request(WinHttpOpenRequest(connection.get(), L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                            WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE | WINHTTP_FLAG_REFRESH));
+        request = Internet(WinHttpOpenRequest(connection.get(), L"GET", where.path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                              WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE | WINHTTP_FLAG_REFRESH));
         if (!request) return ended(HttpsEnd::Failed, describe(GetLastError()));
-        DWORD disable = WINHTTP_DISABLE_REDIRECTS;
-        if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof disable)) {
-            return ended(HttpsEnd::ClientFailed, describe(GetLastError()));
+        if (auto failed = setOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_REDIRECTS)) {
+            return failed;
         }
         std::wstring headers;
         for (const auto& [name, value] : request_.headers) headers += widen(name) + L": " + widen(value) + L"\r\n";
-
         if (!WinHttpSendRequest(request.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                                 headers.empty() ? 0 : DWORD(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
             const DWORD err = GetLastError();
             return ended(timedOut(err) ? HttpsEnd::ConnectTimedOut : HttpsEnd::Failed, describe(err));
         }
-        // Connected and sent: from here on the answer and quiet limits hold.
-        auto [limit, limitEnd] = readLimit();
-        setReceiveTimeout(request.get(), limit);
-        if (!WinHttpReceiveResponse(request.get(), nullptr)) {
+        return std::nullopt;
+    }
+
+    // Waits for the answer's head, under the answer and quiet limits; its status.
+    std::variant<DWORD, HttpsOutcome> status(HINTERNET request) const {
+        const auto [limit, limitEnd] = readLimit();
+        if (auto failed = setReceiveTimeout(request, limit)) return *failed;
+        if (!WinHttpReceiveResponse(request, nullptr)) {
             const DWORD err = GetLastError();
             return ended(timedOut(err) ? limitEnd : HttpsEnd::Failed, describe(err));
         }
-        DWORD status = 0;
-        DWORD size = sizeof status;
-        if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                 WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+        DWORD code = 0;
+        DWORD size = sizeof code;
+        if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                 WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX)) {
             return ended(HttpsEnd::Failed, describe(GetLastError()));
         }
-        if (isFollowedRedirect(status)) {
-            if (const auto location = header(request.get(), WINHTTP_QUERY_LOCATION)) {
-                redirect_ = redirectTarget(url, narrow(*location));
-                return ended(HttpsEnd::Complete);
-            }
-        }
+        return code;
+    }
 
-        HttpsOutcome out = ended(HttpsEnd::Complete);
-        out.responseSeen = true;
-        if (!receiver_.onResponse(static_cast<long>(status), contentLength(request.get()))) {
-            out.end = HttpsEnd::Stopped;
-            return out;
-        }
+    // Hands the body to the receiver as it comes, until it ends or a limit,
+    // the receiver or the program's closing stops it.
+    HttpsOutcome body(HINTERNET request, HttpsOutcome out) {
         std::vector<char> buffer(256 * 1024);
         std::uint64_t received = 0;
         for (;;) {
-            std::tie(limit, limitEnd) = readLimit();
-            setReceiveTimeout(request.get(), limit);
+            const auto [limit, limitEnd] = readLimit();
+            if (auto failed = setReceiveTimeout(request, limit)) {
+                out.end = failed->end;
+                out.detail = failed->detail;
+                return out;
+            }
             // Waits for the next bytes and reads only those: a read of a
             // whole buffer may wait for all of it (Wine's does), and a slow
             // trickle would reach the speed watch only at the end.
             DWORD available = 0;
             DWORD got = 0;
-            if (!WinHttpQueryDataAvailable(request.get(), &available) ||
-                (available > 0 && !WinHttpReadData(request.get(), buffer.data(),
+            if (!WinHttpQueryDataAvailable(request, &available) ||
+                (available > 0 && !WinHttpReadData(request, buffer.data(),
                                                    std::min(available, static_cast<DWORD>(buffer.size())), &got))) {
                 const DWORD err = GetLastError();
                 out.end = timedOut(err) ? limitEnd : HttpsEnd::Failed;
@@ -279,6 +298,31 @@ private:
                 return out;
             }
         }
+    }
+
+    // One hop: a redirect it answers is left in redirect_ for run().
+    HttpsOutcome one(const std::string& url) {
+        auto where = target(url);
+        if (auto* failed = std::get_if<HttpsOutcome>(&where)) return *failed;
+        Internet connection;
+        Internet request;
+        if (auto failed = connectAndSend(std::get<Target>(where), connection, request)) return *failed;
+        auto answered = status(request.get());
+        if (auto* failed = std::get_if<HttpsOutcome>(&answered)) return *failed;
+        const DWORD code = std::get<DWORD>(answered);
+        if (isFollowedRedirect(code)) {
+            if (const auto location = header(request.get(), WINHTTP_QUERY_LOCATION)) {
+                redirect_ = redirectTarget(url, narrow(*location));
+                return ended(HttpsEnd::Complete);
+            }
+        }
+        HttpsOutcome out = ended(HttpsEnd::Complete);
+        out.responseSeen = true;
+        if (!receiver_.onResponse(static_cast<long>(code), contentLength(request.get()))) {
+            out.end = HttpsEnd::Stopped;
+            return out;
+        }
+        return body(request.get(), std::move(out));
     }
 
     const HttpsRequest& request_;

@@ -6,6 +6,7 @@ import { el } from '../../base/dom.js';
 import { GUILD_BOT_HELP_URL, GUILD_SITE_URL } from './guild-site.js';
 import { iconSvg } from '../../base/icons.js';
 import { isObject } from '../../base/plain-values.js';
+import { failingTo } from '../../base/report-failure.js';
 
 const PRIVACY_TEXT =
   'Reads only your Quorvane add-on data and sends raid events to the guild bot. Nothing else leaves your machine.';
@@ -28,7 +29,7 @@ export function renderAbout(ctx) {
   const { bridge } = ctx;
   // Opening the browser is best-effort: a failure changes nothing here.
   const open = (url) => () => {
-    bridge.openUrl(url).catch(() => {});
+    bridge.openUrl(url).catch(failingTo('about: open url'));
   };
   const version = el('p', { class: 'about-version', text: 'version —' });
   const footer = el('p', { class: 'about-footer muted' });

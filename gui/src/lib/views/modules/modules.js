@@ -19,11 +19,10 @@ import {
   versionChip,
 } from './modules-view.js';
 import { ANNIVERSARY, configSliceFor, profileModulesPatch } from '../../model/profiles.js';
-import { errorText, isObject } from '../../base/plain-values.js';
-import { firstValue } from '../../host/daemon-client.js';
+import { errorText } from '../../base/plain-values.js';
+import { failingTo } from '../../base/report-failure.js';
 
 const PLACEHOLDER_ROWS = 5;
-const NO_RESULT = 'the daemon printed no result';
 
 /** Renders the view for the profile selected now; a tab switch re-mounts it. */
 export function renderModules(ctx) {
@@ -163,8 +162,10 @@ export function renderModules(ctx) {
   async function load() {
     try {
       await loadRows();
-    } catch {
-      // Whatever failed, the list is unavailable; Retry loads again.
+    } catch (error) {
+      // A failed read (the config, the daemon) leaves the list unavailable
+      // and Retry loads again; a fault in the view is said as well.
+      failingTo('modules: load')(error);
       rows = [];
       listed = false;
       render();
@@ -183,7 +184,7 @@ export function renderModules(ctx) {
       configured = true;
     }
     addonsDir = await ctx.resolveAddonsDir(profile);
-    const answer = addonsDir ? await bridge.listAddonStatus(addonsDir, profile).catch(() => []) : [];
+    const answer = addonsDir ? await bridge.listAddonStatus(addonsDir, profile).catch(failingTo('modules: addon-status', [])) : [];
     listed = Array.isArray(answer) && answer.length > 0;
     rows = rowsForProfile(buildModuleRowsFromStatus(answer), profile);
     render();
@@ -191,10 +192,7 @@ export function renderModules(ctx) {
   }
 
   async function installForProfile() {
-    const values = await bridge.runDaemon('install-addons', { addonsDir, profile });
-    const result = firstValue(values);
-    if (!isObject(result)) throw NO_RESULT;
-    return result;
+    return bridge.installAddons({ addonsDir, profile });
   }
 
   async function saveSelection() {

@@ -9,7 +9,6 @@ import { iconSvg } from '../../base/icons.js';
 import { settleFocus } from '../../base/focus-rule.js';
 import { configSliceFor, profileLabel } from '../../model/profiles.js';
 import { errorText, isObject } from '../../base/plain-values.js';
-import { firstValue } from '../../host/daemon-client.js';
 import { formatWowPath } from '../../model/wow-path.js';
 
 const CLEANED_UP_TEXT = 'Cleaned up — use “Add or remove programs” to finish';
@@ -93,9 +92,7 @@ export function renderSettings(ctx) {
       const on = input.checked;
       input.disabled = true;
       try {
-        const values = await bridge.runDaemon(on ? 'register-autostart' : 'unregister-autostart');
-        const result = firstValue(values);
-        if (isObject(result) && result.ok === false) throw result.error ? errorText(result.error) : 'failed';
+        await (on ? bridge.registerAutostart() : bridge.unregisterAutostart());
         ctx.toast(on ? 'Will launch at login' : 'Removed from login');
       } catch (error) {
         input.checked = !on;

@@ -6,11 +6,12 @@
 // ends with the game's required add-on missing. The Status view draws the
 // flow's panel from the states it receives.
 
-import { addonsDirFromCandidate, daemonErrorOf, firstValue } from '../../host/daemon-client.js';
+import { addonsDirFromCandidate } from '../../host/daemon-client.js';
 import { createEraAddFlow } from '../../model/era-add-flow.js';
 import { CLASSIC_ERA } from '../../model/profiles.js';
 import { watchAllAccountsPatch } from '../../model/watch-all-accounts.js';
 import { errorText } from '../../base/plain-values.js';
+import { failingTo } from '../../base/report-failure.js';
 
 const ERA_ADDONS_DIR_MISSING = 'Couldn\'t find the Classic Era AddOns folder to install the add-on into.';
 const eraInstallFailed = (reason) => `Couldn't install the Classic Era add-on: ${reason}`;
@@ -19,27 +20,21 @@ const eraInstallFailed = (reason) => `Couldn't install the Classic Era add-on: $
 async function installEraAddons(bridge, savedVariablesPath) {
   const addonsDir = addonsDirFromCandidate(savedVariablesPath);
   if (!addonsDir) throw ERA_ADDONS_DIR_MISSING;
-  let result;
   try {
-    result = firstValue(await bridge.runDaemon('install-addons', { addonsDir, profile: CLASSIC_ERA }));
+    await bridge.installAddons({ addonsDir, profile: CLASSIC_ERA });
   } catch (error) {
     throw eraInstallFailed(errorText(error));
   }
-  const error = daemonErrorOf(result);
-  if (error) throw eraInstallFailed(String(error));
 }
 
 /** The flow's operations over a bridge (the host/bridge namespace). */
 function eraAddOperations(bridge) {
   return {
     // A failed run rejects; the flow shows its text.
-    detect: async () => firstValue(await bridge.runDaemon('detect-wow')),
-    initStub: async (path) => {
-      try {
-        return firstValue(await bridge.runDaemon('init-saved-variables', { path }));
-      } catch {
-        return undefined; // that account is not ready
-      }
+    detect: () => bridge.detectWow(),
+    initStub: (path) => {
+      // A failure means that account is not ready.
+      return bridge.initSavedVariables({ path }).catch(failingTo('era add: prepare account'));
     },
     saveProfile: async (paths) => {
       // The patch carries the whole `profiles` map, so it is built only on a

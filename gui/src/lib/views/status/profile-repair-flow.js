@@ -7,6 +7,7 @@
 import { ANNIVERSARY } from '../../model/profiles.js';
 import { errorText, isObject } from '../../base/plain-values.js';
 import { repairSummaryModel, unpairedProfileIds } from './profile-repair.js';
+import { failingTo } from '../../base/report-failure.js';
 
 export const NO_ACCOUNTS_PICK_FOLDER =
   'No WoW accounts were found. Choose the folder that contains your World of Warcraft installation.';
@@ -47,8 +48,8 @@ export function createProfileRepairFlow({
     try {
       const folder = await pickFolder();
       return typeof folder === 'string' && folder !== '' ? folder : null;
-    } catch {
-      return null;
+    } catch (error) {
+      return failingTo('profile repair: pick folder', null)(error);
     }
   }
 
@@ -92,11 +93,8 @@ export function createProfileRepairFlow({
         throw (isObject(result) && result.error) ? String(result.error) : REPAIR_NOT_SAVED;
       }
       enter({ step: 'verifying' });
-      try {
-        await stopCapture();
-      } catch {
-        // A daemon that was not running needs no stop.
-      }
+      // A daemon that was not running needs no stop.
+      await Promise.resolve().then(stopCapture).catch(failingTo('profile repair: stop capture'));
       await startCapture();
       const unpaired = unpairedProfileIds(result.summary);
       if (unpaired.length > 0) {
@@ -106,7 +104,7 @@ export function createProfileRepairFlow({
         // The re-pair takes over the window; its own panels report its outcome.
         Promise.resolve()
           .then(() => rePair(first === ANNIVERSARY ? undefined : first))
-          .catch(() => {});
+          .catch(failingTo('profile repair: re-pair'));
         return state;
       }
       enter({ step: 'done' });

@@ -8,7 +8,6 @@
 
 import { el } from '../../base/dom.js';
 import { iconSvg } from '../../base/icons.js';
-import { firstValue } from '../../host/daemon-client.js';
 import { createEraAddRunner } from './era-add-runner.js';
 import { ANNIVERSARY, configSliceFor, statusSliceFor } from '../../model/profiles.js';
 import { createProfileRepairFlow } from './profile-repair-flow.js';
@@ -194,8 +193,8 @@ export function renderStatus(ctx) {
 
   // --- flows -----------------------------------------------------------------
   const repair = createProfileRepairFlow({
-    plan: async (root) => firstValue(await bridge.runDaemon('profile-repair-plan', { root })),
-    apply: async (root) => firstValue(await bridge.runDaemon('profile-repair-apply', { root })),
+    plan: (root) => bridge.profileRepairPlan({ root }),
+    apply: (root) => bridge.profileRepairApply({ root }),
     pickFolder: () => bridge.pickFolder(),
     stopCapture: () => bridge.stopCapture(),
     startCapture: () => bridge.startCapture(),

@@ -1,7 +1,7 @@
 # The one CMake configure step of the project's scripts (the development
-# build, the fuzzing build, the release build and the Windows cross build),
-# sourced by them. ccache, where installed, lets several checkouts on one
-# machine share compiled objects.
+# build, the fuzzing and sanitizer builds, the release build and the Windows
+# cross build), sourced by them. ccache, where installed, lets several
+# checkouts on one machine share compiled objects.
 #
 #   qz_configure BUILD_DIR LOG [CMAKE_ARGUMENT...]
 #

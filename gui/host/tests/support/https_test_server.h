@@ -60,10 +60,7 @@ public:
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (!installedCa_.empty()) {
-            std::filesystem::remove(installedCa_);
-            run("flock /tmp/quorvane-test-trust-store.lock update-ca-certificates >/dev/null 2>&1");
-        }
+        if (!installedCa_.empty()) changeTrustStore("rm -f \"$1\"", installedCa_);
         std::filesystem::remove_all(dir_);
     }
 
@@ -93,6 +90,15 @@ private:
         if (std::system(command.c_str()) != 0) throw std::runtime_error("test server setup failed: " + command);
     }
 
+    // Test programs of several checkouts change the trust store at once. A
+    // certificate added or removed while another program's update reads the
+    // folder fails that update, so each change (`change`, a shell command
+    // given `$1` and `$2`) and its update hold the one lock together.
+    static void changeTrustStore(const std::string& change, const std::string& arg1, const std::string& arg2 = {}) {
+        run("flock /tmp/quorvane-test-trust-store.lock sh -c '" + change + " && update-ca-certificates' sh '" + arg1 +
+            "' '" + arg2 + "' >/dev/null 2>&1");
+    }
+
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     // Issues a server certificate for 127.0.0.1 signed by a fresh CA.
@@ -116,9 +122,7 @@ private:
 
     void installTestCa() {
         installedCa_ = "/usr/local/share/ca-certificates/quorvane-manifest-test-" + std::to_string(::getpid()) + ".crt";
-        std::filesystem::copy_file(path("trusted-ca.crt"), installedCa_,
-                                   std::filesystem::copy_options::overwrite_existing);
-        run("flock /tmp/quorvane-test-trust-store.lock update-ca-certificates >/dev/null 2>&1");
+        changeTrustStore("cp \"$1\" \"$2\"", path("trusted-ca.crt"), installedCa_);
     }
 
     void writeSite() {

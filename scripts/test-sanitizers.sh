@@ -14,11 +14,15 @@
 #   scripts/test-sanitizers.sh [asan|tsan|all]
 #
 # Any sanitizer report fails the test it happens in. Only the test programs
-# and the helper programs they start are built, as debug builds: assertions
-# kept and no optimisation, which takes a third less compile time than -O1
-# while the tests spend their time waiting on processes and servers, not
-# computing. ccache (through scripts/lib/configure.sh) keeps the objects for
-# the next run outside the checkout.
+# and the helper programs they start are built, with debug information,
+# assertions kept and no optimisation, which takes a third less compile time
+# than -O1 while the tests spend their time waiting on processes and servers,
+# not computing. Qt's headers stay configured as in the ordinary build: a
+# debug build turns on Qt 6.4's own header assertions, one of which stops a
+# future's continuation whose context object is already gone, the case of an
+# answer that comes after the page's channel is gone, which the shell's tests
+# check on purpose. ccache (through scripts/lib/configure.sh) keeps the
+# objects for the next run outside the checkout.
 #
 # Not run here, each for a reason:
 #   ProgramStart.DoesNotLinkLibcurl  checks how the program itself is linked;
@@ -48,7 +52,8 @@ sanitizer_build() {
   local dir=$1 sanitize=$2
   shift 2
   echo "==> configuring the $sanitize build ($dir)"
-  qz_configure "$dir" "$dir.configure.log" -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE="$sanitize"
+  qz_configure "$dir" "$dir.configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g" \
+    -DQZ_SANITIZE="$sanitize"
   "${runner[@]}" cmake --build "$dir" -j"$(nproc)" --target "$@"
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need, lints (scripts/lint.sh), builds the
-# development bundle and runs every test headless: C++ core tests, a short fuzzing run, pure page modules (with
-# their properties), the page in Chromium, and the real host end to end under
-# a virtual display with a private D-Bus.
+# development bundle and runs every test headless: C++ core tests (also under
+# sanitizers), a short fuzzing run, pure page modules (with their
+# properties), the page in Chromium, and the real host end to end under a
+# virtual display with a private D-Bus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,10 @@ export QZ_BUILD_DIR
 status=0
 echo "==> C++ tests"
 (cd "$QZ_BUILD_DIR" && ctest --output-on-failure -j2) || status=1
+
+# The same suites built again with address, undefined-behaviour and thread
+# checks (build-asan/, build-tsan/); any report fails its test.
+./scripts/test-sanitizers.sh || status=1
 
 echo "==> Windows: cross build and tests under Wine"
 ./scripts/test-windows.sh || status=1

@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # The one CMake configure step of the project's scripts (the development
-# build, the fuzzing build, the release build and the Windows cross build),
-# sourced by them. ccache, where installed, lets several checkouts on one
-# machine share compiled objects.
+# build, the fuzzing and sanitizer builds, the release build and the Windows
+# cross build), sourced by them. ccache, where installed, lets several
+# checkouts on one machine share compiled objects.
 #
 #   qz_configure BUILD_DIR LOG [CMAKE_ARGUMENT...]
 #

@@ -8,6 +8,13 @@ find_package(Qt6 REQUIRED COMPONENTS DBus)
 add_executable(qz-fake-file-manager ${CMAKE_CURRENT_LIST_DIR}/fake_file_manager.cpp)
 target_link_libraries(qz-fake-file-manager PRIVATE Qt6::DBus)
 qz_warnings(qz-fake-file-manager)
+# The stand-in file manager is Qt D-Bus and nothing of ours: the thread-checked
+# build leaves it uninstrumented, as the checker cannot see the locks under
+# which Qt D-Bus and libdbus hand messages between their threads.
+if(QZ_SANITIZE STREQUAL "thread")
+  set_property(TARGET qz-fake-file-manager PROPERTY COMPILE_OPTIONS "")
+  set_property(TARGET qz-fake-file-manager PROPERTY LINK_OPTIONS "")
+endif()
 
 add_dependencies(qz_core_tests qz-config-churn qz-fake-file-manager)
 target_compile_definitions(qz_core_tests PRIVATE

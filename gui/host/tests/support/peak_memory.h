@@ -23,6 +23,23 @@ public:
     // what came before.
     bool started() const { return reset_ && start_ > 0; }
 
+    // Whether the peak is the program's own: a sanitizer's allocator pads
+    // every block and keeps freed ones in quarantine, so under one the peak
+    // says how the sanitizer holds memory, not how the program does.
+    static constexpr bool measuresTheProgram() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        return false;
+#else
+        return true;
+#endif
+#else
+        return true;
+#endif
+    }
+
     // How many bytes the peak rose above the resident size at the start.
     std::size_t growth() const {
         const std::size_t peak = statusBytes("VmHWM:");

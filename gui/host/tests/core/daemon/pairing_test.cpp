@@ -205,7 +205,9 @@ TEST_F(RunPair, OutputThatNeverEndsALineStopsAtTheLineLimit) {
     const auto events = events_.waitForDone();
     expectDoneOnceAtTheEnd(events);
     EXPECT_EQ(events.size(), 1u) << "a line past the limit, or one after it, was emitted";
-    EXPECT_LT(peak.growth(), 8 * qz::core::kMaxPairLineBytes) << "peak grew by " << peak.growth() / kMiB << " MiB";
+    if (qz::test::PeakMemory::measuresTheProgram()) {
+        EXPECT_LT(peak.growth(), 8 * qz::core::kMaxPairLineBytes) << "peak grew by " << peak.growth() / kMiB << " MiB";
+    }
 }
 
 TEST_F(RunPair, AnswersBeforeThePairingEnds) {

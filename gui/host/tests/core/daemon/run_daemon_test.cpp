@@ -108,7 +108,9 @@ TEST_F(RunDaemon, OutputPastTheLimitIsRefusedWithoutBeingHeld) {
     const CommandResult r = runDaemon(services_, {"retirement-status"});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "daemon output is larger than 16777216 bytes");
-    EXPECT_LT(peak.growth(), 2 * kMaxRunOutputBytes) << "peak grew by " << peak.growth() / kMiB << " MiB";
+    if (qz::test::PeakMemory::measuresTheProgram()) {
+        EXPECT_LT(peak.growth(), 2 * kMaxRunOutputBytes) << "peak grew by " << peak.growth() / kMiB << " MiB";
+    }
 
     // Up to the limit, the whole output is the answer.
     const std::string answer = "{\"state\":\"unpaired\",\"profiles\":{}}\n";

@@ -1,5 +1,6 @@
 # The one CMake configure step of the project's scripts (the development
-# build, the fuzzing build, the release build and the Windows cross build),
+# build, the fuzzing build, the release build, the Windows cross build and
+# the Qt 6.8 builds),
 # sourced by them. ccache, where installed, lets several checkouts on one
 # machine share compiled objects.
 #

@@ -44,7 +44,7 @@ PACKAGES=(
 # build's tools.
 E2E_PACKAGES=(
   nodejs git xvfb xauth dbus-x11 x11-utils xdotool wmctrl openbox imagemagick xfce4-panel
-  fonts-dejavu-core makeself
+  fonts-dejavu-core makeself mount
 )
 
 kind=build
@@ -53,8 +53,11 @@ packages=("${PACKAGES[@]}")
 if [ "$kind" = e2e ]; then packages+=("${E2E_PACKAGES[@]}"); fi
 
 # Documentation, manual pages and message translations are never read here.
+# dpkg writes without waiting for each file to reach the disk: the root is
+# synced once before it is marked complete.
 MMDEBSTRAP_OPTIONS=(
   --variant=apt --mode=root --format=directory
+  --dpkgopt=force-unsafe-io
   --aptopt='Acquire::Languages "none"'
   --dpkgopt='path-exclude=/usr/share/doc/*'
   --dpkgopt='path-include=/usr/share/doc/*/copyright'
@@ -70,20 +73,30 @@ make_root() {
   [ -f "$ROOT/.qz-complete" ] && return 0
   command -v mmdebstrap >/dev/null || { echo "mmdebstrap is missing (scripts/install-deps.sh installs it)" >&2; return 1; }
   mkdir -p "$CACHE"
+  # Two checkouts making the same root take turns; the second finds it made.
+  exec {lock}>"$ROOT.lock"
+  flock "$lock"
+  if [ -f "$ROOT/.qz-complete" ]; then exec {lock}>&-; return 0; fi
   local tmp="$ROOT.partial"
-  rm -rf "$tmp"
+  # Never beyond the root's own file system, should a killed run have left a
+  # mount inside it.
+  rm -rf --one-file-system "$tmp"
   echo "==> making the Debian 13 root ($kind) in $ROOT" >&2
   local started=$SECONDS
   # The customize hooks: the loopback names the local servers are reached by,
   # and a machine id for D-Bus.
-  mmdebstrap "${MMDEBSTRAP_OPTIONS[@]}" --include="$(IFS=,; echo "${packages[*]}")" \
+  # In a mount namespace of its own, so the mounts it makes inside the new
+  # root end with it however it ends.
+  unshare --mount --propagation private -- mmdebstrap "${MMDEBSTRAP_OPTIONS[@]}" --include="$(IFS=,; echo "${packages[*]}")" \
     --customize-hook='printf "127.0.0.1 localhost\n::1 localhost ip6-localhost ip6-loopback\n" > "$1/etc/hosts"' \
     --customize-hook='chroot "$1" dbus-uuidgen --ensure=/etc/machine-id' \
     --customize-hook='rm -rf "$1"/var/cache/apt/archives/*.deb "$1"/var/lib/apt/lists/*_Packages' \
     "$SUITE" "$tmp" "$MIRROR" >"$tmp.log" 2>&1 || { tail -n 40 "$tmp.log" >&2; return 1; }
+  sync -f "$tmp"
   touch "$tmp/.qz-complete"
   mv "$tmp.log" "$tmp/.qz-make.log"
   mv -T "$tmp" "$ROOT"
+  exec {lock}>&-
   echo "==> root made in $((SECONDS - started)) s" >&2
 }
 

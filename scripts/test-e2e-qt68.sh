@@ -26,20 +26,16 @@ fi
 # Inside the root.
 step=$2
 shift 2
-qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 if [ "$step" = build ]; then
-  . scripts/lib/configure.sh
-  echo "==> configuring the Qt $qt build ($BUILD_DIR)"
-  qz_configure "$BUILD_DIR" "$BUILD_DIR.configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_TESTS=OFF
-  echo "==> building with Qt $qt, $(nproc) jobs"
-  cmake --build "$BUILD_DIR" -j"$(nproc)"
-  exit 0
+  . scripts/lib/qt68-build.sh
+  qz_qt68_build "$BUILD_DIR" -DQZ_BUILD_TESTS=OFF
+  exit
 fi
 
 # The web engine's renderer sandbox refuses to run as root.
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QZ_BUILD_DIR="$(pwd)/$BUILD_DIR"
 [ $# -gt 0 ] || set -- gui/tests/e2e/
-echo "==> end-to-end tests against Qt $qt (real host, virtual display, private D-Bus)"
+echo "==> end-to-end tests against Qt $(dpkg-query -W -f='${Version}' qt6-base-dev) (real host, virtual display, private D-Bus)"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
   node --test --test-concurrency=1 --test-timeout=900000 "$@"

@@ -13,12 +13,8 @@ if [ "${1:-}" != --in-root ]; then
 fi
 
 # Inside the root.
-. scripts/lib/configure.sh
-qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-echo "==> configuring the Qt $qt build ($BUILD_DIR)"
-qz_configure "$BUILD_DIR" "$BUILD_DIR.configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "==> building with Qt $qt, $(nproc) jobs"
-cmake --build "$BUILD_DIR" -j"$(nproc)"
-echo "==> C++ and shell tests with Qt $qt"
+. scripts/lib/qt68-build.sh
+qz_qt68_build "$BUILD_DIR"
+echo "==> C++ and shell tests with Qt $(dpkg-query -W -f='${Version}' qt6-base-dev)"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j2

@@ -83,10 +83,9 @@ make_root() {
   rm -rf --one-file-system "$tmp"
   echo "==> making the Debian 13 root ($kind) in $ROOT" >&2
   local started=$SECONDS
-  # The customize hooks: the loopback names the local servers are reached by,
-  # and a machine id for D-Bus.
   # In a mount namespace of its own, so the mounts it makes inside the new
-  # root end with it however it ends.
+  # root end with it however it ends. The customize hooks: the loopback names
+  # the local servers are reached by, and a machine id for D-Bus.
   unshare --mount --propagation private -- mmdebstrap "${MMDEBSTRAP_OPTIONS[@]}" --include="$(IFS=,; echo "${packages[*]}")" \
     --customize-hook='printf "127.0.0.1 localhost\n::1 localhost ip6-localhost ip6-loopback\n" > "$1/etc/hosts"' \
     --customize-hook='chroot "$1" dbus-uuidgen --ensure=/etc/machine-id' \
@@ -98,6 +97,23 @@ make_root() {
   mv -T "$tmp" "$ROOT"
   exec {lock}>&-
   echo "==> root made in $((SECONDS - started)) s" >&2
+  remove_older_roots
+}
+
+# Roots of this kind made from another package list, which this checkout no
+# longer uses: removed unless a command runs in one now (it holds its lock).
+remove_older_roots() {
+  local old
+  for old in "$CACHE/debian13-root-$kind-"*; do
+    case $old in "$ROOT"|*.lock|*.partial|*.partial.log) continue ;; esac
+    [ -d "$old" ] || continue
+    (
+      flock -n 9 || exit 0
+      echo "==> removing the older root $old" >&2
+      rm -rf --one-file-system "$old" "$old.partial" "$old.partial.log"
+      rm -f "$old.lock"
+    ) 9>>"$old.lock"
+  done
 }
 
 # Runs "$@" inside the root with the checkout as its working folder.
@@ -113,6 +129,9 @@ enter_root() {
     # The compiler's own contents, not its file times, decide whether a cached
     # object fits, so a remade root keeps the cache.
     CCACHE_COMPILERCHECK=content)
+  # Held shared while the command runs, so no other run removes this root.
+  exec {use}>>"$ROOT.lock"
+  flock -s "$use"
   local v
   for v in $(compgen -e); do
     case $v in QZ_*|QTWEBENGINE_*|CCACHE_BASEDIR|CCACHE_NOHASHDIR|CI) pass+=("$v=${!v}") ;; esac

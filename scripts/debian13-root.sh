@@ -15,6 +15,8 @@
 # changed list makes a new root. It is made in a temporary folder beside and
 # renamed into place only once complete, so an interrupted run leaves nothing
 # that counts as made (the next run removes the leftover and starts again).
+# Once made, a root is never changed: a root of the same kind made from an
+# older list is removed when its successor is made.
 #
 # CMD runs through chroot in a mount namespace of its own: /proc, /dev, /sys,
 # /tmp, the checkout (at its own path, with its git folder) and the compiler
@@ -155,5 +157,5 @@ enter_root() {
 case "${1:-}" in
   path) make_root && echo "$ROOT" ;;
   run) shift; make_root && enter_root "$@" ;;
-  *) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+  *) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac

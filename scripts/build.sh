@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 . scripts/lib/configure.sh
 BUILD_DIR="${QZ_BUILD_DIR:-build}"
 echo "==> configuring ($BUILD_DIR)"
-qz_configure "$BUILD_DIR" "$BUILD_DIR.configure.log" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" "$@"
+qz_configure_development "$BUILD_DIR" "$@"
 echo "==> building with $(nproc) jobs"
 cmake --build "$BUILD_DIR" -j"$(nproc)"

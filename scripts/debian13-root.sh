@@ -88,6 +88,7 @@ make_root() {
   # In a mount namespace of its own, so the mounts it makes inside the new
   # root end with it however it ends. The customize hooks: the loopback names
   # the local servers are reached by, and a machine id for D-Bus.
+  # shellcheck disable=SC2016  # mmdebstrap gives each hook the root as $1
   unshare --mount --propagation private -- mmdebstrap "${MMDEBSTRAP_OPTIONS[@]}" --include="$(IFS=,; echo "${packages[*]}")" \
     --customize-hook='printf "127.0.0.1 localhost\n::1 localhost ip6-localhost ip6-loopback\n" > "$1/etc/hosts"' \
     --customize-hook='chroot "$1" dbus-uuidgen --ensure=/etc/machine-id' \
@@ -110,11 +111,12 @@ remove_older_roots() {
     case $old in "$ROOT"|*.lock|*.partial|*.partial.log) continue ;; esac
     [ -d "$old" ] || continue
     (
-      flock -n 9 || exit 0
+      exec {held}>>"$old.lock"
+      flock -n "$held" || exit 0
       echo "==> removing the older root $old" >&2
       rm -rf --one-file-system "$old" "$old.partial" "$old.partial.log"
       rm -f "$old.lock"
-    ) 9>>"$old.lock"
+    )
   done
 }
 
@@ -138,6 +140,7 @@ enter_root() {
   for v in $(compgen -e); do
     case $v in QZ_*|QTWEBENGINE_*|CCACHE_BASEDIR|CCACHE_NOHASHDIR|CI) pass+=("$v=${!v}") ;; esac
   done
+  # shellcheck disable=SC2016  # expanded by the shells inside
   unshare --mount --propagation private -- /bin/bash -euc '
     root=$1 checkout=$2 git_common=$3 ccache=$4; shift 4
     mount -t proc proc "$root/proc"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs everything the build, the app and the tests need on Debian 12:
-# the toolchain and libraries, esbuild (bundles the page at build time), clang with libFuzzer for the fuzzing build,
+# the toolchain and libraries, ccache, esbuild (bundles the page at build time), clang with libFuzzer for the fuzzing build,
+# clang-format, clang-tidy and shellcheck for the lint step,
 # Qt 6 with its web engine, a virtual display, D-Bus, Chromium for the page
 # tests, minisign and nginx for the update tests, makeself for the Linux
 # release installer, mingw-w64, Wine and NSIS for the Windows cross build, its
 # tests and its installer, mmdebstrap for the Debian 13 root of the Qt 6.8
-# build, Xfce's panel (a real status tray for the tray's
-# end-to-end test), and the npm packages of package-lock.json. Safe to run again.
+# build, Xfce's panel (a real status tray for the tray's end-to-end test), and
+# the npm packages of package-lock.json (eslint among them). Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
   build-essential cmake pkg-config git ca-certificates esbuild
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format clang-tidy shellcheck ccache
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
   nlohmann-json3-dev libcurl4-openssl-dev libgcrypt20-dev libidn2-dev libgtest-dev
   xvfb xauth dbus dbus-x11 x11-utils xdotool wmctrl openbox imagemagick xfce4-panel

@@ -29,7 +29,7 @@ repo=$(pwd)
 
 usage() { sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
-secret_key= daemon_dir= base_url= out=dist build_dir=build-release version= manifest_url= public_key= notes=
+secret_key='' daemon_dir='' base_url='' out=dist build_dir=build-release version='' manifest_url='' public_key='' notes=''
 while [ $# -gt 0 ]; do
   case "$1" in
     --secret-key) secret_key=$2; shift ;;
@@ -46,7 +46,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-[ -n "$secret_key" ] && [ -n "$daemon_dir" ] && [ -n "$base_url" ] || usage
+if [ -z "$secret_key" ] || [ -z "$daemon_dir" ] || [ -z "$base_url" ]; then usage; fi
 [ -f "$secret_key" ] || { echo "no secret key at $secret_key" >&2; exit 1; }
 [ -f "$daemon_dir/quorvane-daemon.exe" ] || { echo "$daemon_dir holds no quorvane-daemon.exe" >&2; exit 1; }
 case "$base_url" in https://*) ;; *) echo "--base-url must be an https address" >&2; exit 1 ;; esac

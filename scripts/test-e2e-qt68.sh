@@ -34,7 +34,8 @@ fi
 
 # The web engine's renderer sandbox refuses to run as root.
 export QTWEBENGINE_DISABLE_SANDBOX=1
-export QZ_BUILD_DIR="$(pwd)/$BUILD_DIR"
+QZ_BUILD_DIR="$(pwd)/$BUILD_DIR"
+export QZ_BUILD_DIR
 [ $# -gt 0 ] || set -- gui/tests/e2e/
 echo "==> end-to-end tests against Qt $(dpkg-query -W -f='${Version}' qt6-base-dev) (real host, virtual display, private D-Bus)"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds the development bundle and runs every
-# test headless: C++ core tests, the host built with Qt 6.8 in a Debian 13
-# root, a short fuzzing run, pure page modules (with their properties), the
-# page in Chromium, and the real host end to end under a virtual display with
-# a private D-Bus.
+# Installs what the tests need, lints (scripts/lint.sh), builds the
+# development bundle and runs every test headless: C++ core tests, the host
+# built with Qt 6.8 in a Debian 13 root, a short fuzzing run, pure page
+# modules (with their properties), the page in Chromium, and the real host end
+# to end under a virtual display with a private D-Bus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
+
+# The lint step comes first: a finding stops the run before anything is built.
+echo "==> lint"
+./scripts/lint.sh
+./scripts/lint.sh --self-check
+
 ./scripts/build.sh
 
 # The web engine's renderer sandbox refuses to run as root.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-export QZ_BUILD_DIR="$(pwd)/${QZ_BUILD_DIR:-build}"
+QZ_BUILD_DIR="$(pwd)/${QZ_BUILD_DIR:-build}"
+export QZ_BUILD_DIR
 
 status=0
 echo "==> C++ tests"

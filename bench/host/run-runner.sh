@@ -5,5 +5,6 @@ cd "$(dirname "$0")/../.."
 export QZ_BUILD_DIR="${QZ_BUILD_DIR:-build}"
 ./scripts/build.sh
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-export QZ_BUILD_DIR="$(pwd)/$QZ_BUILD_DIR"
+QZ_BUILD_DIR="$(pwd)/$QZ_BUILD_DIR"
+export QZ_BUILD_DIR
 xvfb-run -a -s "-screen 0 1280x1024x24" node bench/host/runner-bench.js

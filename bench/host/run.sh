@@ -6,6 +6,7 @@ cd "$(dirname "$0")/../.."
 export QZ_BUILD_DIR="${QZ_BUILD_DIR:-build}"
 ./scripts/build.sh -DQZ_BUILD_BENCH=ON
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-export QZ_BUILD_DIR="$(pwd)/$QZ_BUILD_DIR"
+QZ_BUILD_DIR="$(pwd)/$QZ_BUILD_DIR"
+export QZ_BUILD_DIR
 # The end-to-end suites end every daemon of the user; take turns with them.
 flock -o /tmp/quorvane-e2e.lock xvfb-run -a -s "-screen 0 1280x1024x24" node bench/host/host-bench.js

@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 ./scripts/build.sh
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-export QZ_BUILD_DIR="$(pwd)/${QZ_BUILD_DIR:-build}"
+QZ_BUILD_DIR="$(pwd)/${QZ_BUILD_DIR:-build}"
+export QZ_BUILD_DIR
 flock -o "${QZ_E2E_LOCK:-/tmp/quorvane-e2e.lock}" \
   xvfb-run -a -s "-screen 0 1280x1024x24" node bench/soak/soak-bench.js

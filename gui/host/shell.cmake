@@ -31,7 +31,7 @@ set_target_properties(qz_shell PROPERTIES AUTOMOC ON)
 target_link_libraries(qz_shell PUBLIC qz_core
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus Qt6::Quick
   Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel)
-target_compile_options(qz_shell PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
+qz_warnings(qz_shell)
 
 qt_add_executable(quorvane-zevovevor-bin src/main.cpp ${QZ_SHELL_STARTUP})
 set_target_properties(quorvane-zevovevor-bin PROPERTIES
@@ -39,7 +39,7 @@ set_target_properties(quorvane-zevovevor-bin PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bundle
   WIN32_EXECUTABLE ON)
 target_link_libraries(quorvane-zevovevor-bin PRIVATE qz_shell)
-target_compile_options(quorvane-zevovevor-bin PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra>)
+qz_warnings(quorvane-zevovevor-bin)
 
 # The page. By default one script bundled at build time from the entry module
 # and everything it imports (esbuild follows the imports, so a new module

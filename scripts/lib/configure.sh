@@ -1,8 +1,8 @@
+# shellcheck shell=bash
 # The one CMake configure step of the project's scripts (the development
 # build, the fuzzing build, the release build, the Windows cross build and
-# the Qt 6.8 builds),
-# sourced by them. ccache, where installed, lets several checkouts on one
-# machine share compiled objects.
+# the Qt 6.8 builds), sourced by them. ccache, where installed, lets several
+# checkouts on one machine share compiled objects.
 #
 #   qz_configure BUILD_DIR LOG [CMAKE_ARGUMENT...]
 #
@@ -21,4 +21,14 @@ qz_configure() {
   fi
   mkdir -p "$build_dir"
   cmake -S "$repo" -B "$build_dir" "${launcher[@]}" "$@" >"$log" 2>&1 || { cat "$log"; return 1; }
+}
+
+# The development build's configuration, which scripts/build.sh builds and
+# scripts/lint.sh reads the compile_commands.json of:
+#
+#   qz_configure_development BUILD_DIR [CMAKE_ARGUMENT...]
+qz_configure_development() {
+  local build_dir=$1
+  shift
+  qz_configure "$build_dir" "$build_dir.configure.log" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" "$@"
 }

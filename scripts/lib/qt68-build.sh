@@ -1,13 +1,15 @@
+# shellcheck shell=bash
 # The Qt 6.8 build of the host, sourced inside the Debian 13 root by
 # scripts/test-qt68.sh and scripts/test-e2e-qt68.sh.
 #
 #   qz_qt68_build BUILD_DIR [CMAKE_ARGUMENT...]
 #
-# configures and builds the repository into BUILD_DIR with all cores.
+# configures and builds the repository into BUILD_DIR with all cores, from
+# the repository's top.
 # Optimised as the development build is, without its debug information: a
 # fifth less compile time and a tenth of the build folder.
 
-. "$(dirname "${BASH_SOURCE[0]}")/configure.sh"
+. scripts/lib/configure.sh
 
 qz_qt68_build() {
   local build_dir=$1

@@ -8,7 +8,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { invokeFromPage, lockPid, startApp, waitFor } from './support/host-app.js';
+import {
+  invokeFromPage, lockPid, painted, startApp, waitFor, windowVisible,
+} from './support/host-app.js';
 import { prepareSettledInstall } from './settled-install.js';
 
 const ENGINE_SWITCHES = ['--disable-background-timer-throttling', 'IntensiveWakeUpThrottling'];
@@ -89,8 +91,6 @@ async function fileManagerEnviron(app, recorded) {
   return new Map(entries.map((e) => [e.slice(0, e.indexOf('=')), e.slice(e.indexOf('=') + 1)]));
 }
 
-const sorted = (env) => [...env.entries()].sort(([a], [b]) => a.localeCompare(b));
-
 /** The variables in which two environments differ, with both values. */
 const differences = (a, b) => [...new Set([...a.keys(), ...b.keys()])].filter((k) => a.get(k) !== b.get(k))
   .map((k) => `${k}: ${a.get(k)} / ${b.get(k)}`);
@@ -142,7 +142,11 @@ describe('a member who set none of the engine or toolkit variables, the window o
   // ticks in a few seconds) only when the choice is lost.
   test('it is drawn without the software GL rasteriser', async () => {
     assert.deepEqual(await invokeFromPage(s.app.page, 'show_window', {}), { ok: true, value: null });
-    await sleep(3000);
+    await waitFor(() => windowVisible(s.app.page), { what: 'the window' });
+    // The pulse runs once the dot is healthy; the ticks are counted over 4 s of it.
+    await waitFor(() => s.app.page.evaluate(() => document.querySelector('.rail-dot')?.classList.contains('tone-ok')),
+      { what: 'a healthy dot', timeoutMs: 60000 });
+    await painted(s.app.page);
     const before = rasteriserTicks(s.app.host.child.pid);
     await sleep(4000);
     const spent = rasteriserTicks(s.app.host.child.pid) - before;

@@ -68,7 +68,7 @@ test('the shipped page is one self-contained script under the policy, with every
   for (const name of ['function boot(', 'function mountDashboard(', 'function formatEventCount(']) {
     assert.ok(script.includes(name), `${name} is not in the bundle under its own name`);
   }
-  assert.ok(!/[^\x00-\x7f]/.test(script), 'a character outside ASCII in the bundle');
+  assert.ok(!/[\u0080-\uffff]/.test(script), 'a character outside ASCII in the bundle');
   // The policy allows no eval and no inline script: the bundle needs neither.
   const policy = configContentSecurityPolicy();
   assert.doesNotMatch(policy, /unsafe-eval/);

@@ -168,7 +168,7 @@ test('open_url policy agrees with WHATWG URL parsing', { skip: skipReason }, (t)
   // The corpus exercises every verdict, so agreement is not trivial.
   const counts = {};
   for (const v of verdicts) counts[v] = (counts[v] || 0) + 1;
-  const idna = corpus.filter((input) => /[^\x00-\x7f]|xn--/i.test(input) && whatwgVerdict(input) !== 'unparseable').length;
+  const idna = corpus.filter((input) => /[\u0080-\uffff]|xn--/i.test(input) && whatwgVerdict(input) !== 'unparseable').length;
   const stricter = corpus.filter((input, i) => verdicts[i] !== whatwgVerdict(input)).length;
   t.diagnostic(`${corpus.length} inputs: ${JSON.stringify(counts)}; ${idna} parsing ones hold non-ASCII or xn-- text; ${stricter} refused for IDNA hyphens or length`);
   for (const v of ['openable', 'not-web', 'unparseable']) {

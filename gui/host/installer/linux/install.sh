@@ -110,7 +110,9 @@ printf '%s\n' "$written" >"$install_dir/installed-files"
   printf '%s' "$created_folders"
 } | LC_ALL=C sort -u >"$install_dir/installed-folders"
 
-command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database -q "$data_home/applications" 2>/dev/null || true
+if command -v update-desktop-database >/dev/null 2>&1; then
+  update-desktop-database -q "$data_home/applications" 2>/dev/null || true
+fi
 
 # An update downloaded into the program's private temporary folder removes
 # it: the installer has been unpacked and is not needed again.

@@ -99,8 +99,8 @@ int runApplication(int argc, char** argv) {
     const std::unique_ptr<Notifier> notifications = createSystemNotifier(std::move(notifierSetup));
     auto dispatcher = std::make_shared<core::Dispatcher>();
     CommandRouter router(config, dispatcher);
-    PageChannel channel([&router](const std::string& command, const core::Json& args, core::Reply reply) {
-        router.route(command, args, std::move(reply));
+    PageChannel channel([&router](const std::string& command, const core::Json& args, const core::Reply& reply) {
+        router.route(command, args, reply);
     });
     core::HostServices services;
     services.resourceFolder = [] {
@@ -158,7 +158,7 @@ int runApplication(int argc, char** argv) {
     actions.fullQuit = [&flags, dispatcher, &tray, &window] {
         FullQuitSteps steps;
         steps.stopCapture = [dispatcher] {
-            dispatcher->dispatch("stop_capture", core::Json::object(), [](core::CommandResult) {});
+            dispatcher->dispatch("stop_capture", core::Json::object(), [](const core::CommandResult&) {});
         };
         steps.cleanUpAndExit = [&tray, &window] {
             QMetaObject::invokeMethod(qApp, [&tray, &window] {

@@ -8,7 +8,7 @@ CommandRouter::CommandRouter(std::shared_ptr<const core::ShellConfig> config,
                              std::shared_ptr<const core::Dispatcher> dispatcher)
     : config_(std::move(config)), dispatcher_(std::move(dispatcher)) {}
 
-void CommandRouter::route(const std::string& command, const core::Json& args, core::Reply reply) {
+void CommandRouter::route(const std::string& command, const core::Json& args, const core::Reply& reply) {
     if (core::isShellCall(command)) {
         if (!core::isShellCallGranted(*config_, config_->window.label, command)) {
             reply(core::CommandResult::failure(core::notAllowedByAcl(command)));

@@ -18,7 +18,7 @@ public:
 
     void setShellCalls(const ShellCalls* calls) { shellCalls_ = calls; }
 
-    void route(const std::string& command, const core::Json& args, core::Reply reply);
+    void route(const std::string& command, const core::Json& args, const core::Reply& reply);
 
 private:
     std::shared_ptr<const core::ShellConfig> config_;

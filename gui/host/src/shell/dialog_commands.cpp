@@ -25,7 +25,7 @@ using OnChosen = std::function<void(const QString& chosen, const Reply& reply)>;
 
 // Opens the dialog window-modally and returns at once; the event loop keeps
 // serving the page meanwhile. The call is answered exactly once.
-void openDialog(QWidget* parent, const std::function<void(QFileDialog&)>& configure, OnChosen onChosen, Reply reply) {
+void openDialog(QWidget* parent, const std::function<void(QFileDialog&)>& configure, OnChosen onChosen, const Reply& reply) {
     auto* dialog = new QFileDialog(parent);
     configure(*dialog);
     auto answered = std::make_shared<bool>(false);
@@ -59,7 +59,7 @@ void registerDialogCommands(core::Dispatcher& dispatcher, QWidget* parent) {
     QPointer<QWidget> owner(parent);
 
     // No title, no starting folder, no filters: the system's defaults.
-    dispatcher.setHandler("pick_folder", [owner](const Json&, Reply reply) {
+    dispatcher.setHandler("pick_folder", [owner](const Json&, const Reply& reply) {
         openDialog(
             owner.data(),
             [](QFileDialog& d) {
@@ -67,10 +67,10 @@ void registerDialogCommands(core::Dispatcher& dispatcher, QWidget* parent) {
                 d.setOption(QFileDialog::ShowDirsOnly, true);
             },
             [](const QString& chosen, const Reply& r) { r(CommandResult::success(pathText(chosen))); },
-            std::move(reply));
+            reply);
     });
 
-    dispatcher.setHandler("save_diagnostics_via_dialog", [owner](const Json& args, Reply reply) {
+    dispatcher.setHandler("save_diagnostics_via_dialog", [owner](const Json& args, const Reply& reply) {
         const QString filename = QString::fromStdString(args.at("filename").get<std::string>());
         auto contents = std::make_shared<const std::string>(args.at("contents").get<std::string>());
         openDialog(
@@ -86,7 +86,7 @@ void registerDialogCommands(core::Dispatcher& dispatcher, QWidget* parent) {
                 const auto file = toPath(QFileInfo(chosen).absoluteFilePath()).make_preferred();
                 r(core::saveDiagnosticsAt(file, *contents));
             },
-            std::move(reply));
+            reply);
     });
 }
 

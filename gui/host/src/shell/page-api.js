@@ -58,7 +58,7 @@ if (!globalThis.quorvaneShell) {
     }
   };
 
-  const onEvent = (name, payloadJson) => {
+  const onHostEvent = (name, payloadJson) => {
     if (name === UPDATER_DOWNLOAD_EVENT) {
       try {
         onUpdaterDownload(JSON.parse(payloadJson));
@@ -91,7 +91,7 @@ if (!globalThis.quorvaneShell) {
     }
     new QWebChannel(qt.webChannelTransport, (channel) => {
       host = channel.objects.host;
-      host.event.connect(onEvent);
+      host.pageEvent.connect(onHostEvent);
       for (const call of queued.splice(0)) callHost(...call);
     });
   };

@@ -1,7 +1,7 @@
 #pragma once
 // The object the page talks to over the web channel. JSON travels as text in
 // both directions: call(command, argsJson) in, its answer as the call's own
-// response, and event(name, payloadJson) out. The injected script turns these
+// response, and pageEvent(name, payloadJson) out. The injected script turns these
 // into the page's promise-based global API.
 
 #include <functional>
@@ -43,7 +43,8 @@ public slots:
     QFuture<QString> call(const QString& command, const QString& argsJson);
 
 signals:
-    void event(const QString& name, const QString& payloadJson);
+    // Not `event`: that name would hide QObject::event(QEvent*).
+    void pageEvent(const QString& name, const QString& payloadJson);
 
 private:
     // Held by every reply and event sender. Under its lock the channel is

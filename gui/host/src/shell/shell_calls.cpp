@@ -49,7 +49,7 @@ ShellCalls::ShellCalls(const core::ShellConfig& config, QWidget* window, Notifie
     // thread.
     asyncCalls_["notification|notify"] = [notifications](const Json& args, const core::Reply& reply) {
         notifications->notify(QString::fromStdString(textArg(args, "title")), QString::fromStdString(textArg(args, "body")),
-                              [reply](core::Outcome<unsigned> sent) {
+                              [reply](const core::Outcome<unsigned>& sent) {
                                   if (!sent.ok()) reply(CommandResult::failure("notification: " + sent.error()));
                                   else reply(CommandResult::success());
                               });

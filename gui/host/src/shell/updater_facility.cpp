@@ -59,7 +59,7 @@ void offThread(const core::Reply& reply, std::function<CommandResult()> work) {
 
 }  // namespace
 
-void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config, PageChannel::EventSender emitEvent,
+void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config, const PageChannel::EventSender& emitEvent,
                              std::function<void()> leave) {
     updater::UpdaterSettings settings;
     settings.endpoint = config.updaterEndpoints.empty() ? std::string() : config.updaterEndpoints.front();

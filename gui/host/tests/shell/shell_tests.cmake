@@ -12,7 +12,7 @@ endif()
 add_executable(qz_shell_tests ${QZ_SHELL_TESTS} ${CMAKE_CURRENT_LIST_DIR}/shell_test_main.cpp ${QZ_SHELL_TEST_EXTRA_SOURCES})
 set_target_properties(qz_shell_tests PROPERTIES AUTOMOC ON)
 target_link_libraries(qz_shell_tests PRIVATE qz_shell qz_test_support GTest::gtest)
-target_compile_options(qz_shell_tests PRIVATE -Wall -Wextra)
+qz_warnings(qz_shell_tests)
 target_compile_definitions(qz_shell_tests PRIVATE
   QZ_SHELL_CONFIG_PATH="${CMAKE_BINARY_DIR}/gui/host/shell-config.json")
 gtest_discover_tests(qz_shell_tests DISCOVERY_TIMEOUT 60

@@ -33,7 +33,7 @@ struct PageEvent {
 class PageSide {
 public:
     explicit PageSide(shell::PageChannel& channel) : channel_(channel) {
-        QObject::connect(&channel, &shell::PageChannel::event, &channel,
+        QObject::connect(&channel, &shell::PageChannel::pageEvent, &channel,
                          [this](const QString& name, const QString& payload) {
                              events_.push_back(PageEvent{name.toStdString(), payload.toStdString()});
                          });

@@ -26,6 +26,7 @@ set(QZ_PORTABLE_CORE_TESTS
   core/updater/updater_release_comment_test.cpp
   core/updater/updater_semantic_version_test.cpp
   core/setup/boot_hide_watcher_test.cpp
+  core/setup/data_file_json_test.cpp
   core/uninstall/uninstall_checks_test.cpp
   core/web/page_policy_test.cpp
   core/web/url_policy_test.cpp
@@ -38,16 +39,18 @@ add_executable(qz_windows_tests ${QZ_PORTABLE_CORE_TESTS} ${QZ_WIN32_TESTS} win3
 # crypt32: the HTTPS tests add their test authority to the trusted roots.
 target_link_libraries(qz_windows_tests PRIVATE qz_core qz_test_support gtest crypt32)
 target_include_directories(qz_windows_tests PRIVATE win32)
-target_compile_options(qz_windows_tests PRIVATE -Wall -Wextra)
+qz_warnings(qz_windows_tests)
 # The fixture tables shared with the page's tests, read through Wine's Z: drive.
 target_compile_definitions(qz_windows_tests PRIVATE
-  QZ_SETUP_EVIDENCE_CASES="Z:${CMAKE_SOURCE_DIR}/gui/tests/fixtures/setup-evidence-cases.json")
+  QZ_SETUP_EVIDENCE_CASES="Z:${CMAKE_SOURCE_DIR}/gui/tests/fixtures/setup-evidence-cases.json"
+  QZ_DATA_FILE_TEXTS="Z:${CMAKE_SOURCE_DIR}/gui/tests/fixtures/data-file-texts.json")
 set_target_properties(qz_windows_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QZ_WINDOWS_TESTS_DIR})
 
 # The daemon stand-in, beside the tests that install it.
 add_executable(qz-daemon-standin win32/tools/daemon_standin.cpp)
 target_link_options(qz-daemon-standin PRIVATE -municode)
 target_link_libraries(qz-daemon-standin PRIVATE shell32)
+qz_warnings(qz-daemon-standin)
 set_target_properties(qz-daemon-standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QZ_WINDOWS_TESTS_DIR})
 add_dependencies(qz_windows_tests qz-daemon-standin)
 

@@ -21,7 +21,7 @@ std::string text(const Json& args, const char* key) { return args.at(key).get<st
 }  // namespace
 
 Handler syncHandler(std::function<CommandResult(const Json& args)> fn) {
-    return [fn = std::move(fn)](const Json& args, Reply reply) { reply(fn(args)); };
+    return [fn = std::move(fn)](const Json& args, const Reply& reply) { reply(fn(args)); };
 }
 
 void registerCoreCommands(Dispatcher& d, const HostServices& services) {

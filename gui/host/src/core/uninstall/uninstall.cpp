@@ -44,7 +44,7 @@ Outcome<fs::path> verifiedUninstaller(const UninstallSystem& system) {
     const auto registered = checkRegisteredUninstaller(exe.value(), registration.value(), *system.rules);
     if (!registered.ok()) return Result::failure(registered.error());
 
-    const auto uninstaller = canonicalForm(pathFromUtf8(registered.value()));
+    auto uninstaller = canonicalForm(pathFromUtf8(registered.value()));
     if (!uninstaller.ok()) return Result::failure("cannot resolve registered uninstaller: " + uninstaller.error());
     std::error_code ec;
     if (!fs::is_regular_file(uninstaller.value(), ec)) return Result::failure("registered uninstaller is not a regular file");

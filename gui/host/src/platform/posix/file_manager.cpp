@@ -89,7 +89,7 @@ Outcome<Done> revealInFileManager(const fs::path& item) {
         const std::string name(kFileManagerName);
         // dbus-send stays until the file manager answers: a caller that
         // leaves early would cancel a file manager the bus is still starting.
-        const auto launched = posix::launchDetached(
+        auto launched = posix::launchDetached(
             {"dbus-send", "--session", "--print-reply", "--reply-timeout=60000", "--type=method_call",
              "--dest=" + name, "/org/freedesktop/FileManager1", name + ".ShowItems",
              "array:string:" + fileUri(absolute), "string:"},

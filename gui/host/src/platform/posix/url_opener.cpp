@@ -8,7 +8,7 @@ namespace qz::platform {
 // handler. It may live as long as the browser it starts, so it gets none of
 // the host's open files and its output goes nowhere.
 Outcome<Done> openInDefaultBrowser(const std::string& url) {
-    const auto launched = posix::launchDetached({"xdg-open", url}, posix::Output::Discarded);
+    auto launched = posix::launchDetached({"xdg-open", url}, posix::Output::Discarded);
     if (!launched.ok()) return Outcome<Done>::failure("failed to open URL: " + launched.error());
     return launched;
 }

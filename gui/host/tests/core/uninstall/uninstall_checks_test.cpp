@@ -103,7 +103,8 @@ TEST(UninstallChecks, PosixRulesInOrder) {
 TEST(RegistryText, DecodesStringValuesAsSpecified) {
     using qz::platform::decodeRegistryText;
     using qz::platform::RegistryType;
-    const auto utf16 = [](std::u16string s) {
+    using namespace std::string_literals;  // u"..."s keeps the zero units a plain literal would end at
+    const auto utf16 = [](const std::u16string& s) {
         std::string bytes;
         for (char16_t u : s) {
             bytes += static_cast<char>(u & 0xFF);
@@ -111,7 +112,7 @@ TEST(RegistryText, DecodesStringValuesAsSpecified) {
         }
         return bytes;
     };
-    EXPECT_EQ(decodeRegistryText(RegistryType::Sz, utf16(u"\"D:\\Q\\uninstall.exe\" /S\0\0")),
+    EXPECT_EQ(decodeRegistryText(RegistryType::Sz, utf16(u"\"D:\\Q\\uninstall.exe\" /S\0\0"s)),
               "\"D:\\Q\\uninstall.exe\" /S");
     EXPECT_EQ(decodeRegistryText(RegistryType::ExpandSz, utf16(u"%APPDATA%\\x")), "%APPDATA%\\x");
     EXPECT_EQ(decodeRegistryText(RegistryType::MultiSz, utf16(std::u16string(u"a\0b\0\0", 5))), "a\nb");

@@ -5,8 +5,9 @@
 # Qt 6 with its web engine, a virtual display, D-Bus, Chromium for the page
 # tests, minisign and nginx for the update tests, makeself for the Linux
 # release installer, mingw-w64, Wine and NSIS for the Windows cross build, its
-# tests and its installer, Xfce's panel (a real status tray for the tray's
-# end-to-end test), and the npm packages of package-lock.json (eslint among them). Safe to run again.
+# tests and its installer, mmdebstrap for the Debian 13 root of the Qt 6.8
+# build, Xfce's panel (a real status tray for the tray's end-to-end test), and
+# the npm packages of package-lock.json (eslint among them). Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,7 @@ PACKAGES=(
   chromium minisign nginx-light openssl makeself
   python3
   g++-mingw-w64-x86-64-posix libgcrypt-mingw-w64-dev googletest wine64 nsis
+  mmdebstrap
 )
 # Node.js may come from another packaging of the same name; only add Debian's
 # when there is no node or npm at all.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need, lints (scripts/lint.sh), builds the
 # development bundle and runs every test headless: C++ core tests (also under
-# sanitizers), a short fuzzing run, pure page modules (with their
-# properties), the page in Chromium, and the real host end to end under a
-# virtual display with a private D-Bus.
+# sanitizers), the host built with Qt 6.8 in a Debian 13 root, a short fuzzing
+# run, pure page modules (with their properties), the page in Chromium, and the
+# real host end to end under a virtual display with a private D-Bus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +31,9 @@ echo "==> C++ tests"
 
 echo "==> Windows: cross build and tests under Wine"
 ./scripts/test-windows.sh || status=1
+
+echo "==> Qt 6.8: the host and its C++ and shell suites in a Debian 13 root"
+./scripts/test-qt68.sh || status=1
 
 # The host's readers of outside input under libFuzzer, a few seconds each,
 # starting from (and so replaying) their checked-in corpus.

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The one CMake configure step of the project's scripts (the development
-# build, the fuzzing and sanitizer builds, the release build and the Windows
-# cross build), sourced by them. ccache, where installed, lets several
+# build, the fuzzing and sanitizer builds, the release build, the Windows
+# cross build and the Qt 6.8 builds), sourced by them. ccache, where installed, lets several
 # checkouts on one machine share compiled objects.
 #
 #   qz_configure BUILD_DIR LOG [CMAKE_ARGUMENT...]

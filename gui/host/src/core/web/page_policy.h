@@ -1,11 +1,12 @@
 #pragma once
 // The page's content security policy, put into the documents the page scheme
-// serves. The engine this host is built on cannot give a custom scheme's
-// responses headers, so the policy travels as a
-// <meta http-equiv="Content-Security-Policy"> element, made the first element
-// of the document's head before any script or style can run. The policy's one
-// source is the compiled-in shell configuration; the page's own files carry
-// none.
+// serves. Qt 6.4's web engine cannot give a custom scheme's responses headers
+// (Qt 6.6 and later can), so on every Qt the host builds with the policy
+// travels as a <meta http-equiv="Content-Security-Policy"> element, made the
+// first element of the document's head before any script or style can run
+// (such an element ignores frame-ancestors, report-uri and sandbox). The
+// policy's one source is the compiled-in shell configuration; the page's own
+// files carry none.
 
 #include <optional>
 #include <string>

@@ -75,3 +75,8 @@ add_custom_target(qz-windows-installer ALL DEPENDS ${QZ_INSTALLER})
 target_compile_definitions(qz_windows_tests PRIVATE
   QZ_INSTALLER_PATH="Z:${QZ_INSTALLER}"
   QZ_PROJECT_VERSION="${PROJECT_VERSION}")
+
+# The shell's tests, where a Qt built for Windows is given (scripts/test-windows.sh).
+if(QZ_BUILD_SHELL)
+  include(${CMAKE_CURRENT_LIST_DIR}/../shell/shell_tests.cmake)
+endif()

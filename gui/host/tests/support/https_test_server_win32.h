@@ -27,9 +27,11 @@ public:
     HttpsTestServer() : server_(LocalServer::fromEnvironment()) {}
 
     bool running() const { return server_.has_value(); }
-    // The folder the trusted server serves; files put there are served at once.
+    // The folder the trusted server serves (below /files/); files put there
+    // are served at once.
     std::filesystem::path siteRoot() const { return server_->site; }
-    std::string url(const std::string& path) const { return server_->url(path); }
+    // The address of `path` (below siteRoot()).
+    std::string url(const std::string& path) const { return server_->url("/files" + path); }
 
 private:
     std::optional<LocalServer> server_;

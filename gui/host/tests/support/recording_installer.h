@@ -20,7 +20,6 @@
 
 #include "core/text.h"
 #include "support/scoped_env.h"
-#include "support/windows_test_support.h"
 #else
 #include <unistd.h>
 #endif
@@ -39,7 +38,10 @@ public:
 #endif
     {
 #ifdef _WIN32
-        bytes_ = readBytes(wintest::standinProgram());
+        // Built beside the test program.
+        wchar_t self[MAX_PATH * 4] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+        bytes_ = readBytes(std::filesystem::path(self).parent_path() / "qz-daemon-standin.exe");
 #else
         bytes_ = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record_.string() + ".part' && mv '" + record_.string() +
                  ".part' '" + record_.string() + "'\n";

@@ -1,7 +1,7 @@
 #pragma once
 // What the shell's Windows tests read back from the desktop (Qt's `windows`
-// platform, under Wine on a virtual display here): whether the tray icon is
-// in the notification area, a balloon on screen, the foreground window; and
+// platform, under Wine on a virtual display here): whether the notification
+// area shows the tray icon, a balloon on screen, the foreground window; and
 // the tray events the notification area sends to a tray icon, posted to the
 // icon's message window as the notification area posts them.
 
@@ -9,7 +9,11 @@
 #include <shellapi.h>
 
 #include <string>
+#include <vector>
 
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 namespace qz::shelltest {
@@ -36,17 +40,61 @@ inline HWND trayMessageWindow() {
     return search.found;
 }
 
-// Whether the notification area holds this process's tray icon: it accepts
-// a change to an icon it holds, and refuses one to an icon it does not.
-inline bool trayIconInNotificationArea() {
-    const HWND owner = trayMessageWindow();
-    if (owner == nullptr) return false;
-    NOTIFYICONDATAW change{};
-    change.cbSize = sizeof change;
-    change.hWnd = owner;
-    change.uID = 0;
-    change.uFlags = 0;  // changes nothing
-    return Shell_NotifyIconW(NIM_MODIFY, &change) != FALSE;
+// Whether the notification area shows a picture of `colour` (a tray icon of
+// one solid colour): its window's pixels are read back from the screen. The
+// notification area leaves hidden and removed icons out.
+inline bool trayShowsColour(COLORREF colour) {
+    struct Search {
+        COLORREF colour;
+        bool found;
+    } search{colour, false};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            wchar_t cls[64] = {};
+            GetClassNameW(w, cls, 64);
+            const std::wstring name(cls);
+            if (!IsWindowVisible(w) || (name != L"Shell_TrayWnd" && name != L"__winex11_standalone_tray")) return TRUE;
+            RECT r{};
+            GetWindowRect(w, &r);
+            const int width = r.right - r.left, height = r.bottom - r.top;
+            if (width <= 0 || height <= 0) return TRUE;
+            const HDC screen = GetDC(nullptr);
+            const HDC copy = CreateCompatibleDC(screen);
+            const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+            const HGDIOBJ old = SelectObject(copy, bitmap);
+            BitBlt(copy, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+            SelectObject(copy, old);
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = width;
+            info.bmiHeader.biHeight = -height;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            std::vector<RGBQUAD> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+            GetDIBits(copy, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+            DeleteObject(bitmap);
+            DeleteDC(copy);
+            ReleaseDC(nullptr, screen);
+            for (const RGBQUAD& px : pixels) {
+                if (RGB(px.rgbRed, px.rgbGreen, px.rgbBlue) == s->colour) {
+                    s->found = true;
+                    return FALSE;
+                }
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A tray icon picture of one solid colour, and that colour.
+inline constexpr COLORREF kTrayTestColour = RGB(0x17, 0xB3, 0x5C);
+inline QIcon trayTestPicture() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(QColor(GetRValue(kTrayTestColour), GetGValue(kTrayTestColour), GetBValue(kTrayTestColour)));
+    return QIcon(pixmap);
 }
 
 // Posts what the notification area sends the icon for `event` (NIN_SELECT

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -25,22 +24,16 @@ namespace {
 
 using qz::shelltest::runEventsUntil;
 
-QIcon somePicture() {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::darkMagenta);
-    return QIcon(pixmap);
-}
-
 class DesktopBalloon : public ::testing::Test {
 protected:
     void SetUp() override {
         window_.setWindowTitle(QStringLiteral("Quorvane Zevovevor"));
         window_.resize(320, 200);
-        auto tray = qz::shell::Tray::create(QStringLiteral("Quorvane Zevovevor"), somePicture(),
+        auto tray = qz::shell::Tray::create(QStringLiteral("Quorvane Zevovevor"), qz::shelltest::trayTestPicture(),
                                             {[this] { windows_.showAndFocus(); }, [] {}});
         ASSERT_TRUE(tray.ok()) << tray.error();
         tray_ = std::move(tray.value());
-        ASSERT_TRUE(runEventsUntil([] { return qz::shelltest::trayIconInNotificationArea(); }));
+        ASSERT_TRUE(runEventsUntil([] { return qz::shelltest::trayShowsColour(qz::shelltest::kTrayTestColour); }));
         notifier_ = qz::shell::createSystemNotifier({QStringLiteral("Quorvane Zevovevor"),
                                                      [this] { return tray_ ? tray_->icon() : nullptr; },
                                                      [this] { windows_.showAndFocus(); }});

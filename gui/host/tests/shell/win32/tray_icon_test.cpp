@@ -1,11 +1,10 @@
 // The tray icon on the Windows desktop (Qt's `windows` platform; under Wine
-// on a virtual display here): the shell's tray puts its icon into the
-// notification area and takes it out again, and a click on it (the
-// notification area's NIN_SELECT, posted as it posts it) shows and activates
-// the window.
+// on a virtual display here): the shell's tray shows its icon in the
+// notification area (read back from the screen) until it is removed, and a
+// click on it (the notification area's NIN_SELECT, posted as it posts it)
+// shows and activates the window.
 #include <gtest/gtest.h>
 
-#include <QPixmap>
 #include <QWidget>
 
 #include "shell/process_flags.h"
@@ -18,18 +17,12 @@ namespace {
 
 using qz::shelltest::runEventsUntil;
 
-QIcon somePicture() {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::darkCyan);
-    return QIcon(pixmap);
-}
-
 class DesktopTray : public ::testing::Test {
 protected:
     void SetUp() override {
         window_.setWindowTitle(QStringLiteral("Quorvane Zevovevor"));
         window_.resize(320, 200);
-        auto tray = qz::shell::Tray::create(QStringLiteral("Quorvane Zevovevor"), somePicture(),
+        auto tray = qz::shell::Tray::create(QStringLiteral("Quorvane Zevovevor"), qz::shelltest::trayTestPicture(),
                                             {[this] { windows_.showAndFocus(); }, [] {}});
         ASSERT_TRUE(tray.ok()) << tray.error();
         tray_ = std::move(tray.value());
@@ -41,16 +34,16 @@ protected:
     std::unique_ptr<qz::shell::Tray> tray_;
 };
 
-TEST_F(DesktopTray, TheIconIsInTheNotificationAreaUntilRemoved) {
-    EXPECT_TRUE(runEventsUntil([] { return qz::shelltest::trayIconInNotificationArea(); }))
-        << "the notification area does not hold the tray icon";
+TEST_F(DesktopTray, TheIconIsShownInTheNotificationAreaUntilRemoved) {
+    EXPECT_TRUE(runEventsUntil([] { return qz::shelltest::trayShowsColour(qz::shelltest::kTrayTestColour); }))
+        << "the notification area does not show the tray icon";
     tray_->remove();
-    EXPECT_TRUE(runEventsUntil([] { return !qz::shelltest::trayIconInNotificationArea(); }))
+    EXPECT_TRUE(runEventsUntil([] { return !qz::shelltest::trayShowsColour(qz::shelltest::kTrayTestColour); }))
         << "the removed icon stayed in the notification area";
 }
 
 TEST_F(DesktopTray, AClickOnTheIconShowsAndActivatesTheWindow) {
-    ASSERT_TRUE(runEventsUntil([] { return qz::shelltest::trayIconInNotificationArea(); }));
+    ASSERT_TRUE(runEventsUntil([] { return qz::shelltest::trayShowsColour(qz::shelltest::kTrayTestColour); }));
     ASSERT_FALSE(window_.isVisible());
     ASSERT_TRUE(qz::shelltest::postTrayEvent(NIN_SELECT));
     EXPECT_TRUE(runEventsUntil([&] { return qz::shelltest::inForeground(window_); }))

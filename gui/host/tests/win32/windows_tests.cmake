@@ -52,8 +52,8 @@ set_target_properties(qz-daemon-standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QZ
 add_dependencies(qz_windows_tests qz-daemon-standin)
 
 # The installer, built with makensis around these tests as its payload: the
-# test program stands in for the program (quorvane-zevovevor.exe; the Qt
-# shell cannot be built with MinGW) and the stand-in for the daemon. The
+# test program stands in for the program (quorvane-zevovevor.exe; its web
+# engine cannot be built with MinGW) and the stand-in for the daemon. The
 # installer tests install, update and uninstall it under Wine.
 find_program(QZ_MAKENSIS makensis NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(QZ_INSTALLER_PAYLOAD ${CMAKE_BINARY_DIR}/windows-installer/payload)

@@ -1,7 +1,8 @@
 #pragma once
 // What the shell's test program sets up before its tests, on each system:
-// Qt's offscreen platform unless the test command names another (the
-// Windows tests that need a display run on Qt's `windows` platform), and on
+// Qt's offscreen platform unless QT_QPA_PLATFORM or the command line
+// (`-platform windows`, for the Windows tests that need a desktop; Wine
+// passes no QT_ variables on to Windows programs) names another, and on
 // Windows the local HTTPS server's test authority trusted for the whole run
 // (it must be trusted before any certificate is checked; see
 // TrustedAuthority).

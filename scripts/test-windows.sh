@@ -43,8 +43,6 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
 # give it a home of its own so the tests never write into the real one.
 export HOME="$BUILD_DIR/wine-home"
 unset DISPLAY WAYLAND_DISPLAY
-# A build machine's folder as Wine's Z: drive names it.
-winepath_of() { printf 'Z:%s' "$1"; }
 
 echo "==> creating a fresh Wine prefix"
 "$WINESERVER" -k >/dev/null 2>&1 || true
@@ -90,9 +88,11 @@ timeout 900 "$WINE" "$BUILD_DIR/windows-tests/qz_windows_tests.exe" --gtest_brie
 "$WINESERVER" -k >/dev/null 2>&1 || true
 
 # The shell's tests link Qt's DLLs and the toolchain's C++ runtime, found on
-# Wine's program path. Wine passes no QT_ variables on to Windows programs:
-# the platform is named on the command line.
-export WINEPATH="$(winepath_of "$QT_MINGW/bin");$(winepath_of "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")");$(winepath_of /usr/x86_64-w64-mingw32/lib)"
+# Wine's program path (the build machine's folders through Wine's Z: drive).
+# Wine passes no QT_ variables on to Windows programs: the platform is named
+# on the command line.
+MINGW_RUNTIME="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+export WINEPATH="Z:$QT_MINGW/bin;Z:$MINGW_RUNTIME;Z:/usr/x86_64-w64-mingw32/lib"
 SHELL_TESTS="$BUILD_DIR/windows-tests/qz_shell_tests.exe"
 echo "==> shell tests under Wine (offscreen)"
 timeout 600 "$WINE" "$SHELL_TESTS" -platform offscreen --gtest_brief=1 --gtest_filter='-Desktop*' || status=1
@@ -102,8 +102,8 @@ timeout 600 "$WINE" "$SHELL_TESTS" -platform offscreen --gtest_brief=1 --gtest_f
 # windows itself, as Windows does, with no X window manager) on a virtual
 # display; the prefix's programs end before the display does.
 echo "==> shell tests on the Windows desktop under Wine (virtual display)"
-"$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-"$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+"$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
+"$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null
 "$WINESERVER" -w
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   timeout 600 "$1" "$2" -platform windows --gtest_brief=1 --gtest_filter="Desktop*"

@@ -97,14 +97,19 @@ inline QIcon trayTestPicture() {
     return QIcon(pixmap);
 }
 
-// Posts what the notification area sends the icon for `event` (NIN_SELECT
-// for a click, NIN_BALLOONUSERCLICK for a click on its balloon): the icon's
+// Posts what the notification area sends the icon for `event`: the icon's
 // callback message, version 4 layout. False when there is no icon.
 inline bool postTrayEvent(WORD event) {
     const HWND owner = trayMessageWindow();
     constexpr UINT kQtTrayCallbackMessage = WM_APP + 101;
     return owner != nullptr && PostMessageW(owner, kQtTrayCallbackMessage, 0, MAKELPARAM(event, 0)) != FALSE;
 }
+
+// A click on the tray icon, as the notification area reports it (Wine's too).
+inline bool postTrayIconClick() { return postTrayEvent(NIN_SELECT); }
+
+// A click on the icon's balloon, as Windows reports it; Wine never does.
+inline bool postBalloonClick() { return postTrayEvent(NIN_BALLOONUSERCLICK); }
 
 // Whether a balloon showing `body` is on screen (a shown tooltip window of
 // any process holding that text, as the notification area draws balloons).
@@ -131,6 +136,9 @@ inline bool balloonShown(const std::wstring& body) {
 }
 
 inline HWND nativeWindow(const QWidget& w) { return reinterpret_cast<HWND>(w.winId()); }
+
+// Whether the system shows `w` minimised.
+inline bool minimised(const QWidget& w) { return IsIconic(nativeWindow(w)) != FALSE; }
 
 // Whether `w` is shown, not minimised, and the system's foreground window.
 inline bool inForeground(const QWidget& w) {

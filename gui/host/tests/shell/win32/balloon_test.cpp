@@ -65,7 +65,7 @@ TEST_F(DesktopBalloon, ANotificationShowsAsABalloonOfTheTrayIcon) {
 TEST_F(DesktopBalloon, AClickPostedAsWindowsSendsItShowsAndActivatesTheWindowWineSendsNone) {
     ASSERT_FALSE(window_.isVisible());
     ASSERT_EQ(post(QStringLiteral("Capture"), QStringLiteral("Click me")), "1");
-    ASSERT_TRUE(qz::shelltest::postTrayEvent(NIN_BALLOONUSERCLICK));
+    ASSERT_TRUE(qz::shelltest::postBalloonClick());
     EXPECT_TRUE(runEventsUntil([&] { return qz::shelltest::inForeground(window_); }))
         << "a click on the balloon did not bring the window forward";
     EXPECT_TRUE(flags_.windowShown.load());

@@ -45,7 +45,7 @@ TEST_F(DesktopTray, TheIconIsShownInTheNotificationAreaUntilRemoved) {
 TEST_F(DesktopTray, AClickOnTheIconShowsAndActivatesTheWindow) {
     ASSERT_TRUE(runEventsUntil([] { return qz::shelltest::trayShowsColour(qz::shelltest::kTrayTestColour); }));
     ASSERT_FALSE(window_.isVisible());
-    ASSERT_TRUE(qz::shelltest::postTrayEvent(NIN_SELECT));
+    ASSERT_TRUE(qz::shelltest::postTrayIconClick());
     EXPECT_TRUE(runEventsUntil([&] { return qz::shelltest::inForeground(window_); }))
         << "the window was not shown in the foreground";
     EXPECT_TRUE(flags_.windowShown.load());

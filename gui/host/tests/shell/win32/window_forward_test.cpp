@@ -34,7 +34,7 @@ TEST(DesktopWindow, ShowAndFocusBringsTheWindowIntoTheForegroundFromEveryState) 
         qz::shell::WindowRoutines windows(flags, &window);
         if (c.start == Start::Minimised) {
             window.showMinimized();
-            ASSERT_TRUE(runEventsUntil([&] { return IsIconic(qz::shelltest::nativeWindow(window)) != FALSE; }))
+            ASSERT_TRUE(runEventsUntil([&] { return qz::shelltest::minimised(window); }))
                 << c.name;
         } else if (c.start == Start::Behind) {
             window.show();

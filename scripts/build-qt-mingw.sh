@@ -39,10 +39,25 @@ fi
 PREFIX="$CACHE_PARENT/qt-mingw-$VERSION"
 mkdir -p "$CACHE_PARENT"
 
+# How Qt is configured. The build is kept with this recipe (and the
+# toolchain file's digest) in $PREFIX/recipe: a changed recipe builds again.
+QT_ARGS=(
+  -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/mingw-w64-x86_64-posix.cmake"
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$PREFIX"
+  -DQT_HOST_PATH="$QZ_QT_HOST_PATH" -DQT_HOST_PATH_CMAKE_DIR="$QZ_QT_HOST_CMAKE_DIR"
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_sql=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=ON -DFEATURE_dbus=OFF
+  -DFEATURE_testlib=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
+  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_libpng=OFF
+  -DFEATURE_system_libjpeg=OFF
+)
+RECIPE="$(printf '%s\n' "${QT_ARGS[@]}" "$(sha256sum <"$REPO/cmake/mingw-w64-x86_64-posix.cmake")")"
+
 # One build at a time per machine; a second caller waits and then finds it.
 exec 9>"$CACHE_PARENT/qt-mingw.lock"
 flock 9
-if [ -f "$PREFIX/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+if [ -f "$PREFIX/lib/cmake/Qt6/Qt6Config.cmake" ] && [ "$(cat "$PREFIX/recipe" 2>/dev/null)" = "$RECIPE" ]; then
   echo "==> Qt $VERSION for mingw-w64 already built" >&2
   echo "$PREFIX"
   exit 0
@@ -76,22 +91,14 @@ echo "==> fetching the source of qt6-base $VERSION" >&2
   { cat "$WORK/source.log" >&2; exit 1; }
 
 echo "==> configuring Qt for mingw-w64 (host Qt in $QZ_QT_HOST_PATH, its CMake packages in $QZ_QT_HOST_CMAKE_DIR)" >&2
-cmake -G Ninja -S "$WORK/src" -B "$WORK/build" \
-  -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/mingw-w64-x86_64-posix.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$PREFIX" \
-  -DQT_HOST_PATH="$QZ_QT_HOST_PATH" -DQT_HOST_PATH_CMAKE_DIR="$QZ_QT_HOST_CMAKE_DIR" \
-  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-  -DFEATURE_sql=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=ON -DFEATURE_dbus=OFF \
-  -DFEATURE_testlib=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
-  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
-  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_libpng=OFF \
-  -DFEATURE_system_libjpeg=OFF \
+cmake -G Ninja -S "$WORK/src" -B "$WORK/build" "${QT_ARGS[@]}" \
   >"$WORK/configure.log" 2>&1 || { tail -80 "$WORK/configure.log" >&2; exit 1; }
 
 echo "==> building Qt for mingw-w64 with $(nproc) jobs" >&2
 nice cmake --build "$WORK/build" -j"$(nproc)" >"$WORK/build.log" 2>&1 || { tail -80 "$WORK/build.log" >&2; exit 1; }
 DESTDIR="$WORK/stage" cmake --install "$WORK/build" >"$WORK/install.log" 2>&1 ||
   { tail -40 "$WORK/install.log" >&2; exit 1; }
+printf '%s\n' "$RECIPE" >"$WORK/stage$PREFIX/recipe"
 rm -rf "$PREFIX"
 mv "$WORK/stage$PREFIX" "$PREFIX"
 echo "==> Qt $VERSION for mingw-w64 built" >&2

@@ -29,7 +29,7 @@ if [ "$WHICH" != page ]; then
   echo "==> configuring the fuzzing build ($FUZZ_DIR)"
   qz_configure "$FUZZ_DIR" "$FUZZ_DIR.configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DQZ_FUZZ=ON -DQZ_BUILD_SHELL=OFF -DQZ_BUILD_TESTS=OFF
-  targets=(page_args ico_file url_policy uninstall_paths)
+  targets=(page_args ico_file url_policy uninstall_paths data_file)
   cmake --build "$FUZZ_DIR" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
   for target in "${targets[@]}"; do

@@ -7,8 +7,10 @@
 // copied and printed, as the shell does); every call is answered exactly once; a call that
 // decodes can be read with the declared types (a handler never sees a
 // missing key or a wrong type); a refused call names the key at fault in the
-// page's error form and is valid UTF-8; a name outside the table is not
-// handled.
+// page's error form and is valid UTF-8; a key a command does not declare
+// never changes how its call is decoded, whatever it holds (the same object
+// with one more key, nested far past the reader's depth limit, decodes
+// alike); a name outside the table is not handled.
 
 #include <cstdint>
 #include <string>
@@ -41,6 +43,19 @@ void readDeclared(const CommandSpec& spec, const Json& args) {
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The argument text of an object with one more key in front, which no
+// command declares and whose value is nested past the reader's depth limit;
+// empty for text that is not an object's.
+std::string withDeepUndeclaredKey(std::string_view text) {
+    const size_t open = text.find_first_not_of(" \t\r\n");
+    if (open == std::string_view::npos || text[open] != '{') return {};
+    const size_t next = text.find_first_not_of(" \t\r\n", open + 1);
+    const bool empty = next != std::string_view::npos && text[next] == '}';
+    const size_t levels = 2 * kMaxArgsNesting;
+    return std::string(text.substr(0, open + 1)) + "\"qz-undeclared\":" + std::string(levels, '[') +
+           std::string(levels, ']') + (empty ? "" : ",") + std::string(text.substr(open + 1));
+}
 
 }  // namespace
 
@@ -87,6 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         startsWith(answer.error, "invalid args `" + key + "` for command `" + std::string(spec.name) + "`: invalid type: ");
         }
         QZ_FUZZ_CHECK(namesAKey, "a refused call names the declared key at fault");
+    }
+
+    const std::string widened = withDeepUndeclaredKey(argsText);
+    if (!widened.empty()) {
+        const Json widenedArgs = argsFromText(widened);
+        for (const auto& spec : commandTable()) {
+            QZ_FUZZ_CHECK(decodeArgs(spec, widenedArgs) == decodeArgs(spec, args),
+                          "an undeclared key does not change how a call is decoded");
+        }
     }
 
     int answers = 0;

@@ -20,6 +20,8 @@
 ;            runs out is it ended by force, and that is logged to
 ;            %TEMP%\quorvane-zevovevor-update.log. Capture daemons are still
 ;            ended by image name (their files are replaced too).
+;   /WAITSECONDS=<n>  with /WAITPID: that wait in seconds, 1 to 3600, in
+;            place of the minute (the tests wait a few seconds).
 
 Unicode true
 Target amd64-unicode
@@ -61,6 +63,7 @@ UninstPage instfiles
 
 Var Update
 Var WaitPid
+Var WaitSeconds
 
 ; Ends the program and every capture daemon of this user, so that their files
 ; can be replaced or removed (a running program's file cannot be on Windows).
@@ -95,7 +98,8 @@ Var WaitPid
 ; by itself: it stops capture and quits right after starting the installer.
 ; Only a process running this program is waited for, so a process id the
 ; system has already given to another program is never waited on or ended.
-; After a minute the program is ended by force, and that is logged.
+; After $WaitSeconds seconds (a minute unless /WAITSECONDS says otherwise)
+; the program is ended by force, and that is logged.
 Function WaitForUpdatedProgram
   ; SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION
   System::Call 'kernel32::OpenProcess(i 0x00101001, i 0, i $WaitPid) p.r0'
@@ -110,11 +114,12 @@ Function WaitForUpdatedProgram
     System::Call 'kernel32::CloseHandle(p r0)'
     Return
   ${EndIf}
-  System::Call 'kernel32::WaitForSingleObject(p r0, i 60000) i.r1'
+  IntOp $5 $WaitSeconds * 1000
+  System::Call 'kernel32::WaitForSingleObject(p r0, i r5) i.r1'
   ${If} $1 = 0x102  ; WAIT_TIMEOUT
     System::Call 'kernel32::TerminateProcess(p r0, i 1) i.r3'
     System::Call 'kernel32::WaitForSingleObject(p r0, i 10000) i.r1'
-    !insertmacro UpdateLog "the running program (process $WaitPid) did not end within 60 s and was ended by force"
+    !insertmacro UpdateLog "the running program (process $WaitPid) did not end within $WaitSeconds s and was ended by force"
   ${EndIf}
   System::Call 'kernel32::CloseHandle(p r0)'
 FunctionEnd
@@ -142,6 +147,21 @@ Function .onInit
       Quit
     ${EndIf}
     StrCpy $WaitPid $1
+  ${EndIf}
+  StrCpy $WaitSeconds 60
+  ClearErrors
+  ${GetOptions} $0 "/WAITSECONDS=" $1
+  ${IfNot} ${Errors}
+    ; Seconds in decimal, for a program the update waits for.
+    IntOp $2 $1 + 0
+    ${If} $WaitPid == ""
+    ${OrIf} "$2" != "$1"
+    ${OrIf} $2 <= 0
+    ${OrIf} $2 > 3600
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    StrCpy $WaitSeconds $1
   ${EndIf}
 FunctionEnd
 

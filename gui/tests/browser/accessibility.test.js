@@ -72,6 +72,22 @@ describe('the wizard', () => {
   const headingIs = (page, text) => page.waitForFunction((t) => document.querySelector('#step-panel h1')?.textContent === t, text);
   const click = (page, text) => page.evaluate((t) => [...document.querySelectorAll('#wizard button')].find((b) => b.textContent === t).click(), text);
 
+  test('a heading the page moves focus to is marked by an underline, not a control\'s ring', async () => {
+    const wizard = await openWizard(harness, { config: CONFIGURED });
+    const { page } = wizard;
+    try {
+      await page.locator('#step-actions button').first().focus();
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => document.activeElement?.matches('#step-panel h1'));
+      await animationsSettled(page);
+      const mark = await page.evaluate(() => {
+        const s = getComputedStyle(document.activeElement);
+        return { ring: s.boxShadow, outline: s.outlineStyle, line: s.textDecorationLine, colour: s.textDecorationColor };
+      });
+      assert.deepEqual(mark, { ring: 'none', outline: 'none', line: 'underline', colour: 'rgb(255, 137, 6)' });
+    } finally { await wizard.close(); }
+  });
+
   test('every step, the pairing code, a failed step', async () => {
     const wizard = await openWizard(harness, {
       detect: { '': { entries: [{ path: `${ROOT}\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua`, fresh: false }] } },

@@ -1,7 +1,9 @@
 // Every page benchmark, run once in its short mode, so that none can rot:
 // each must finish and print its ratio against the baseline measured in the
-// same run. No figure is checked (a short run's figures mean nothing); the
-// Status render benchmark needs Chromium, which is why this file lives here.
+// same run. No timing is checked (a short run's figures mean nothing), but a
+// benchmark that finds a fault exits with an error and fails here: the week
+// of polls does so for a leak or a mis-timed alarm. The Status render and
+// week benchmarks need Chromium, which is why this file lives here.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';

@@ -216,6 +216,32 @@ describe('the readout', () => {
     }
   });
 
+  test('wrong-typed status values show the placeholders, never their raw form', async () => {
+    // Numbers beyond a double, a list and objects where the figures want numbers and texts.
+    const status = `{"connected": true, "updatedAt": ${NOW_SEC}, "watermark": -1e400, "eventsSyncedTotal": 1e400,`
+      + ' "lastSyncAt": {"at": 1}, "lastError": [1, 2], "daemonVersion": {"v": 1}}';
+    const app = await openStatusView(harness, { sim: { status, config: TWO_ACCOUNTS } });
+    const { page } = app;
+    try {
+      await page.clock.runFor(200);
+      const view = await statusView(page);
+      assert.deepEqual(view.figures, { 'Last sync': 'never', 'Events synced': '—', Connection: 'Linked to guild', 'Sync cursor': '—' });
+      assert.equal(view.error, 'The companion hit an error.');
+      assert.equal(view.subline, 'The companion hit an error.');
+      assert.equal(view.footer, 'Zevovevor —');
+      await page.evaluate(() => {
+        __sim.status = { connected: true, updatedAt: Math.floor(Date.now() / 1000), eventsSyncedTotal: 7, watermark: 9 };
+        __poll();
+      });
+      await page.clock.runFor(1000);
+      assert.deepEqual((await statusView(page)).figures,
+        { 'Last sync': 'never', 'Events synced': '7', Connection: 'Linked to guild', 'Sync cursor': '9' }, 'a good poll after it');
+      assert.equal(app.errors.length, 0, app.errors.join('\n'));
+    } finally {
+      await app.close();
+    }
+  });
+
   test('Open folder asks for the path and toasts a failure', async () => {
     const app = await openStatusView(harness, { sim: { status: healthy(), config: TWO_ACCOUNTS, openFolderError: 'folder does not exist' } });
     const { page } = app;

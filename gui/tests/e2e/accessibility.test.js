@@ -30,9 +30,20 @@ async function shown(app) {
   await waitFor(() => windowVisible(app.page), { what: 'the window to be shown', timeoutMs: 30000 });
 }
 
+/**
+ * Waits until every animation and transition that ends has ended (a view
+ * rises in, buttons fade): the audits read colours as they come to rest.
+ * The endless ones (a healthy dot's pulse) run on.
+ */
+const animationsSettled = (page) => page.waitForFunction(() => document.getAnimations()
+  .every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().endTime === Infinity));
+
+/** Waits at most 5 s for a page function to answer true; the assertion after it tells. */
+const settles = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: 5000 }).catch(() => {});
+
 /** The audits of the screen as it stands, as one list of findings. */
 async function findings(page, screen) {
-  await page.waitForTimeout(400);
+  await animationsSettled(page);
   const found = [...(await axeFindings(page)), ...(await contrastShortfalls(page)), ...(await levelOneFindings(page))];
   const walk = await tabWalk(page);
   found.push(...walk.missed.map((name) => `never reached by Tab: ${name}`));
@@ -41,10 +52,11 @@ async function findings(page, screen) {
   return found.map((text) => `${screen}: ${text}`);
 }
 
-const onBody = (page) => page.evaluate(() => {
+const focusOnBody = () => {
   const el = document.activeElement;
   return !el || el === document.body || !el.isConnected;
-});
+};
+const onBody = (page) => page.evaluate(focusOnBody);
 
 /** Tabs from the top of the page to the control named `name` (of `tag`), presses `key`. */
 async function pressByKeyboard(page, name, { tag = null, key = 'Enter' } = {}) {
@@ -99,7 +111,7 @@ describe('the dashboard in the host', () => {
       await showView(page, route, ROUTES.find(([r]) => r === route)[1]);
       await pressByKeyboard(page, control, options);
       await done(page);
-      await page.waitForTimeout(300);
+      await settles(page, `!(${focusOnBody})()`);
       assert.equal(await onBody(page), false, `after ${name}`);
     });
   }
@@ -116,7 +128,7 @@ describe('the first run in the host', () => {
       const found = await findings(page, 'welcome');
       await pressByKeyboard(page, "Let's go");
       await headingIs(page, 'Find your WoW');
-      await page.waitForTimeout(300);
+      await settles(page, () => document.activeElement?.textContent === 'Find your WoW');
       const focused = await page.evaluate(() => document.activeElement?.textContent);
       assert.equal(focused, 'Find your WoW', 'focus on the new step\'s heading');
       found.push(...await findings(page, 'find'));

@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  invokeFromPage, lockPid, makeSandbox, pidAlive, startApp, waitFor, windowVisible, writeDataFile,
+  invokeFromPage, lockPid, makeSandbox, painted, pastBootHide, pidAlive, startApp, waitFor, windowVisible, writeDataFile,
 } from './support/host-app.js';
 import { linkedSandbox } from './support/linked-install.js';
 import { screenshotDisplay, startWindowManager } from './support/window-manager.js';
@@ -69,7 +69,7 @@ async function neverShown(page, run) {
 async function screenshot(app, name) {
   await app.trayItem.activate();  // a user action shows the window
   await waitFor(() => windowVisible(app.page), { what: 'the window for the screenshot' });
-  await new Promise((r) => setTimeout(r, 1200));  // let the window paint
+  await painted(app.page);
   const file = path.join(shotsDir, name);
   await screenshotDisplay(file);
   return file;
@@ -89,7 +89,7 @@ describe('a paired install', () => {
       assert.ok(pidAlive(pid), 'the daemon runs');
       await waitFor(async () => (await app.page.locator('.rail-dot').getAttribute('class')) === 'rail-dot tone-ok',
         { what: 'a healthy dot', timeoutMs: 20000 });
-      await new Promise((r) => setTimeout(r, 4000));  // past the host's boot-hide watcher
+      await pastBootHide(app);
     });
     assert.equal((await app.trayItem.toolTip()).title, 'Quorvane Zevovevor');
     assert.equal(await app.page.title(), 'Quorvane Zevovevor');
@@ -136,6 +136,9 @@ describe('a paired install', () => {
       assert.equal(note.body, NOTICE);
       assert.equal(captureStarts(app.sandbox), startsBefore + 1, 'one silent restart before the notification');
       assert.equal(await app.page.evaluate(() => location.hash), '#/status', 'the hidden page went to Status');
+      // The alarm posts once per unhealthy spell; a second post would come at
+      // a poll within its sustain (5 s here): none comes in that span and a
+      // second past it.
       await new Promise((r) => setTimeout(r, 6000));
       assert.equal(app.notifications.received.length, 1, 'one notification');
     });
@@ -158,7 +161,7 @@ describe('a fresh install', () => {
       const current = await app.page.evaluate(() => document.querySelector('#steps [aria-current]')?.dataset.step);
       assert.equal(current, 'welcome');
       assert.equal(captureStarts(sandbox), 0, 'a first run starts no capture');
-      await new Promise((r) => setTimeout(r, 1200));
+      await painted(app.page);
       await screenshotDisplay(path.join(shotsDir, 'wizard.png'));
     } finally {
       await app.stop();
@@ -177,7 +180,7 @@ describe('a retired install', () => {
         'The Zevovevor is Deprecated, Please Uninstall.');
       assert.equal(await app.page.locator('#retirement-uninstall').textContent(), 'Uninstall');
       assert.equal(captureStarts(sandbox), 0);
-      await new Promise((r) => setTimeout(r, 1200));
+      await painted(app.page);
       await screenshotDisplay(path.join(shotsDir, 'retirement.png'));
     } finally {
       await app.stop();

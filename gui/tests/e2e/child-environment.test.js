@@ -8,7 +8,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { invokeFromPage, lockPid, startApp, waitFor } from './support/host-app.js';
+import {
+  invokeFromPage, lockPid, painted, startApp, waitFor, windowVisible,
+} from './support/host-app.js';
 import { prepareSettledInstall } from './settled-install.js';
 
 const ENGINE_SWITCHES = ['--disable-background-timer-throttling', 'IntensiveWakeUpThrottling'];
@@ -142,7 +144,11 @@ describe('a member who set none of the engine or toolkit variables, the window o
   // ticks in a few seconds) only when the choice is lost.
   test('it is drawn without the software GL rasteriser', async () => {
     assert.deepEqual(await invokeFromPage(s.app.page, 'show_window', {}), { ok: true, value: null });
-    await sleep(3000);
+    await waitFor(() => windowVisible(s.app.page), { what: 'the window' });
+    // The pulse runs once the dot is healthy; the ticks are counted over 4 s of it.
+    await waitFor(() => s.app.page.evaluate(() => document.querySelector('.rail-dot')?.classList.contains('tone-ok')),
+      { what: 'a healthy dot', timeoutMs: 60000 });
+    await painted(s.app.page);
     const before = rasteriserTicks(s.app.host.child.pid);
     await sleep(4000);
     const spent = rasteriserTicks(s.app.host.child.pid) - before;

@@ -20,6 +20,21 @@ const listenForPairing = (page) => page.evaluate(async () => {
 });
 const pairEvents = (page) => page.evaluate(() => globalThis.__pairEvents);
 
+const dataText = (sandbox, name) => {
+  const file = path.join(sandbox.dataFolder, name);
+  return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
+};
+// The pids start_capture.log names, one per start.
+const spawnedSupervisors = (sandbox) => [...dataText(sandbox, 'start_capture.log').matchAll(/supervise pid=(\d+)/g)]
+  .map((m) => Number(m[1]));
+// The simulated daemon's command lines so far, each joined by spaces.
+const daemonRuns = (sandbox) => {
+  const file = path.join(sandbox.appdata, 'QuorvaneSim', 'invocations.log');
+  return fs.existsSync(file)
+    ? fs.readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line).join(' '))
+    : [];
+};
+
 let wm;
 before(async () => { wm = await startWindowManager(); });
 after(async () => { await wm?.stop(); });
@@ -78,7 +93,8 @@ describe('the daemon runner in the host', () => {
 
     // A second start is harmless: the new supervisor finds the live lock.
     await invokeFromPage(app.page, 'start_capture', {});
-    await new Promise((r) => setTimeout(r, 1500));
+    const second = await waitFor(() => spawnedSupervisors(app.sandbox)[1], { what: 'the second supervisor' });
+    await waitFor(() => !pidAlive(second), { what: 'the second supervisor to end' });
     assert.equal(lockPid(app.sandbox), pid);
     assert.ok(pidAlive(pid));
 
@@ -92,7 +108,7 @@ describe('the daemon runner in the host', () => {
     writeDataFile(app.sandbox, 'sim.json', JSON.stringify({ retirement: 'retired', faults: { 'detect-wow': 'hang' } }));
     const hung = app.page.evaluate(() => globalThis.quorvaneShell.core.invoke('run_daemon', { args: ['detect-wow'] })
       .then((v) => ({ ok: true, v }), (e) => ({ ok: false, e })));
-    await new Promise((r) => setTimeout(r, 1500));
+    await waitFor(() => daemonRuns(app.sandbox).includes('detect-wow'), { what: 'detect-wow to run' });
     assert.deepEqual(await invokeFromPage(app.page, 'show_window', {}), { ok: true, value: null });
     assert.equal(await windowVisible(app.page), true);
     assert.deepEqual(await invokeFromPage(app.page, 'read_config', {}).then((r) => r.ok), true);
@@ -115,11 +131,28 @@ describe('capture outlives the host', () => {
     const app = await startApp();
     try {
       writeDataFile(app.sandbox, 'config.json', JSON.stringify({ paired: true }));
+      writeDataFile(app.sandbox, 'sim.json', JSON.stringify({ heartbeatSeconds: 0.2 }));
       await invokeFromPage(app.page, 'start_capture', {});
       const pid = await waitFor(() => lockPid(app.sandbox), { timeoutMs: 30000, what: 'capture.lock' });
       app.host.child.kill('SIGKILL');
       await app.host.exited;
-      await new Promise((r) => setTimeout(r, 1000));
+      // Each beat replaces status.json: two new files after the host's end
+      // show the supervisor still at work (the first may have been under
+      // way before it).
+      const written = () => {
+        try {
+          return fs.statSync(path.join(app.sandbox.dataFolder, 'status.json'), { bigint: true }).mtimeNs;
+        } catch {
+          return null;
+        }
+      };
+      const atEnd = written();
+      const since = new Set();
+      await waitFor(() => {
+        const at = written();
+        if (at !== null && at !== atEnd) since.add(at);
+        return since.size >= 2;
+      }, { what: 'two status writes after the host ended', intervalMs: 20 });
       assert.ok(pidAlive(pid), 'the supervisor survived its starter');
     } finally {
       await app.stop();  // it ends the sandbox's supervisor too

@@ -1,10 +1,11 @@
 // Faults around the real host on a linked install: a data folder on a full
 // or read-only file system; config.json replaced by a directory, a symlink
-// or a 100 MB file; a torn status.json; a daemon run that prints 50 MB or
-// leaves its output open; the notification server and the tray watcher
-// vanishing and coming back. In each the host keeps running, the page keeps
-// polling (the rail dot follows status.json), the member's config.json is
-// never lost, and what the member sees says what happened.
+// or a 100 MB file; a torn status.json; a daemon run that prints 12 MB or
+// 256 MB, or leaves its output open; the notification server and the tray
+// watcher vanishing and coming back. In each the host keeps running, the
+// page keeps polling (the rail dot follows status.json), the member's
+// config.json is never lost, the host's memory stays near its limits, and
+// what the member sees says what happened.
 //
 // The data-folder faults mount a small tmpfs or a read-only bind mount,
 // which needs root; where mounting is refused those tests skip and say so.
@@ -15,7 +16,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
-import { startApp, waitFor } from './support/host-app.js';
+import { invokeFromPage, startApp, waitFor } from './support/host-app.js';
 import { startNotificationServer } from './support/notification-server.js';
 import { startTrayWatcher, trayItem } from './support/sni-watcher.js';
 import { startWindowManager } from './support/window-manager.js';
@@ -90,6 +91,21 @@ async function chooseChannel(page, channel, expected, { timeoutMs } = {}) {
     [...document.querySelectorAll('.seg-btn')].find((b) => b.textContent === c).click();
   }, channel);
   return toastMatching(page, expected, { timeoutMs });
+}
+
+// The most the host reads of a data file or keeps of a daemon run's output.
+const LIMIT = 16 * 1024 * 1024;
+
+/**
+ * Resets the host's peak resident size to its size now; the function it
+ * returns gives how many bytes the peak has since risen above that.
+ */
+function hostPeakFromNow(app) {
+  const pid = app.host.child.pid;
+  const field = (name) => Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm'))[1]) * 1024;
+  fs.writeFileSync(`/proc/${pid}/clear_refs`, '5');
+  const start = field('VmRSS');
+  return () => field('VmHWM') - start;
 }
 
 function assertRunning(app) {
@@ -225,25 +241,29 @@ describe('config.json', () => {
     assertRunning(app);
   });
 
-  test('a 100 MB file: the host and the poll carry on, and a change keeps every field', async () => {
+  test('a 100 MB file: refused with its size at once, the poll carries on, a change leaves the file as it is', async () => {
     const { app, configFile, sandbox } = s;
-    const member = JSON.parse(fs.readFileSync(configFile, 'utf8'));
-    const huge = { ...member, notes: 'n'.repeat(100 * 1024 * 1024) };
-    fs.writeFileSync(configFile, JSON.stringify(huge));
-    // Each read of the file moves 100 MB through the channel, several
-    // seconds here: a round takes longer than the poll's 5 s, and the ticks
-    // that fall inside it are skipped, so every step gets minutes, not
-    // seconds.
-    const slow = 180000;
-    writeStatus(sandbox.dataFolder, BROKEN());
-    await waitTone(app.page, 'err', 'a poll with the large config', slow);
-    writeStatus(sandbox.dataFolder, HEALTHY());
-    await waitTone(app.page, 'ok', 'the next poll', slow);
-    // The whole file is read, merged and written back: nothing is dropped.
-    assert.equal(await chooseChannel(app.page, 'release', /Update channel: release/, { timeoutMs: slow }), 'Update channel: release');
-    assert.deepEqual(JSON.parse(fs.readFileSync(configFile, 'utf8')), { ...huge, channel: 'release' });
-    assertRunning(app);
-    fs.writeFileSync(configFile, `${JSON.stringify(member, null, 2)}\n`);
+    const member = fs.readFileSync(configFile);
+    const huge = Buffer.from(JSON.stringify({ ...JSON.parse(member), notes: 'n'.repeat(100 * 1024 * 1024) }));
+    fs.writeFileSync(configFile, huge);
+    try {
+      const tooLarge = `config.json is larger than ${LIMIT} bytes`;
+      const peak = hostPeakFromNow(app);
+      assert.deepEqual(await invokeFromPage(app.page, 'read_config', {}), { ok: false, error: tooLarge });
+      writeStatus(sandbox.dataFolder, BROKEN());
+      await waitTone(app.page, 'err', 'a poll beside the large config');
+      writeStatus(sandbox.dataFolder, HEALTHY());
+      await waitTone(app.page, 'ok', 'the next poll');
+      // A change is built on the file it would replace: refused, nothing written.
+      assert.equal(await chooseChannel(app.page, 'release', /update channel/), `Couldn't change the update channel: ${tooLarge}`);
+      assert.ok(fs.readFileSync(configFile).equals(huge), 'config.json is untouched');
+      // Nothing of the file was read: the host's memory rose by no more than
+      // its own work beside it needs (reading the file would be 100 MB).
+      assert.ok(peak() < 2 * LIMIT, `the host's peak grew by ${peak()} bytes`);
+      assertRunning(app);
+    } finally {
+      fs.writeFileSync(configFile, member);
+    }
   });
 });
 
@@ -269,7 +289,7 @@ describe('status.json', () => {
 
 describe('a daemon run whose output misbehaves', () => {
   const cases = [
-    ['prints 50 MB before its answer', { faults: { supervise: 'hang', 'retirement-status': 'flood' } }],
+    ['prints 12 MB before its answer', { faults: { supervise: 'hang', 'retirement-status': 'flood' }, floodBytes: 12 * 1024 * 1024 }],
     ['leaves a helper holding its output open', { faults: { supervise: 'hang', 'retirement-status': 'leak-output' }, leakSeconds: 600 }],
   ];
   for (const [name, knobs] of cases) {
@@ -288,6 +308,43 @@ describe('a daemon run whose output misbehaves', () => {
       }
     });
   }
+});
+
+describe('a daemon run that prints more than the host keeps', () => {
+  let s;
+  before(async () => { s = await startFaultApp(); });
+  after(async () => { await s?.app.stop(); });
+
+  const setKnobs = (knobs) => {
+    const file = path.join(s.sandbox.dataFolder, 'sim.json');
+    fs.writeFileSync(file, JSON.stringify({ ...JSON.parse(fs.readFileSync(file, 'utf8')), ...knobs }));
+  };
+  const runFromPage = (args) => invokeFromPage(s.app.page, 'run_daemon', { args });
+
+  test('256 MB: refused with its size, and the host holds about the limit, not the output', async () => {
+    setKnobs({ faults: { supervise: 'hang', 'list-modules': 'flood' }, floodBytes: 256 * 1024 * 1024 });
+    const peak = hostPeakFromNow(s.app);
+    assert.deepEqual(await runFromPage(['list-modules']), { ok: false, error: `daemon output is larger than ${LIMIT} bytes` });
+    assert.ok(peak() < 3 * LIMIT, `the host's peak grew by ${peak()} bytes`);
+    assertRunning(s.app);
+  });
+
+  test('just below the limit: the page gets all of it, and the host holds a bounded number of copies', async () => {
+    setKnobs({ faults: { supervise: 'hang', 'list-modules': 'flood' }, floodBytes: LIMIT - 4096 });
+    const peak = hostPeakFromNow(s.app);
+    const answer = await s.app.page.evaluate(async () => {
+      const text = await globalThis.quorvaneShell.core.invoke('run_daemon', { args: ['list-modules'] });
+      return { length: text.length, end: text.slice(-200) };
+    });
+    assert.ok(answer.length > LIMIT - 4096 && answer.length <= LIMIT, `answered ${answer.length} characters`);
+    assert.match(answer.end, /"flavor": "era"\n\s*\}\n\s*\]\n\}\n$/, 'the module list at the end');
+    // On its way the answer is held as the run's text, then as JSON text
+    // and the page's UTF-16 string (never all at once), then by the web
+    // channel as its JSON value, its message and the message's bytes for the
+    // page's process: about ten times the limit at the peak, here.
+    assert.ok(peak() < 12 * LIMIT, `the host's peak grew by ${peak()} bytes`);
+    assertRunning(s.app);
+  });
 });
 
 describe('desktop services', () => {

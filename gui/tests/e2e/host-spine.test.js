@@ -6,8 +6,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  buildDir, connectPage, hideWindow, invokeFromPage, launchHost, makeSandbox, startApp, waitFor, windowVisible,
-  writeDataFile,
+  buildDir, connectPage, hideWindow, invokeFromPage, launchHost, makeSandbox, pastBootHide, startApp, waitFor,
+  windowVisible, writeDataFile,
 } from './support/host-app.js';
 import { projectVersion } from '../support/host-build.js';
 import { closeWindow, minimiseWindow, startWindowManager, windowsOf } from './support/window-manager.js';
@@ -127,7 +127,12 @@ describe('a fresh start', () => {
       document.body.append(styled);
       const width = getComputedStyle(styled).width;
       styled.remove();
-      await new Promise((resolve) => { setTimeout(resolve, 100); });
+      // The engine reports violations as events after the fact: both are
+      // waited for (at most 5 s; a missing one fails below).
+      const reported = () => violations.includes('script-src-elem') && violations.includes('script-src-attr');
+      for (const deadline = performance.now() + 5000; !reported() && performance.now() < deadline;) {
+        await new Promise((resolve) => { setTimeout(resolve, 20); });
+      }
       return {
         policies: policies.map((m) => m.content),
         first: document.head.firstElementChild === policies[0],
@@ -154,6 +159,9 @@ describe('a fresh start', () => {
     }, 1000));
     await app.browser.close();
     app.browser = null;
+    // What is checked is an absence: the attempts come 1 s after the client
+    // let go, and a window or a navigation they made would show well within
+    // the 2 s after them.
     await new Promise((r) => setTimeout(r, 3000));
     assert.deepEqual(await windowsOf(app.host.child.pid), [], 'no window appeared');
     await connectPage(app);
@@ -280,10 +288,12 @@ describe('a set-up install at start-up', () => {
     writeDataFile(sandbox, 'config.json', JSON.stringify({ paired: false, profiles: { anniversary: { paired: true } } }));
     const app = await startApp({ sandbox });
     try {
+      // The click comes inside the boot-hide watcher's 3.6 s, the span in
+      // which it must not be undone.
       await new Promise((r) => setTimeout(r, 1000));
       await app.trayItem.activate();
       await waitFor(() => windowVisible(app.page), { what: 'the window' });
-      await new Promise((r) => setTimeout(r, 4000));  // past the watcher's 3.6 s
+      await pastBootHide(app);
       assert.equal(await windowVisible(app.page), true);
     } finally {
       await app.stop();

@@ -145,7 +145,9 @@ describe('a linked install', () => {
     await run('xdotool', ['key', 'Escape']);
     await waitFor(async () => (await run('xdotool', ['search', '--onlyvisible', '--name', '^Save']).catch(() => null)) === null,
       { what: 'the dialog closed' });
-    await new Promise((r) => setTimeout(r, 500));
+    // The button stays disabled until the page has handled the dialog's answer.
+    await waitFor(() => app.page.evaluate(() => [...document.querySelectorAll('.pane-body button')]
+      .some((b) => b.textContent === 'Save as…' && !b.disabled)), { what: 'the Save as… button again' });
     assert.equal(await app.page.evaluate(() => document.querySelector('.toast').hidden), true, 'a cancel is silent');
     assert.deepEqual(fs.readdirSync(path.dirname(target)), ['report for officers.txt']);
   });

@@ -61,6 +61,8 @@ describe('the minimal re-pair', () => {
         'No Anniversary (TBC) installation was found on this PC — link it anyway?');
       await press(page, '#step-actions', 'Cancel');
       await until(page, () => !document.getElementById('dashboard').hidden, null, 'the dashboard');
+      // An absence: a link started by the Cancel would have logged its
+      // command line within this span.
       await new Promise((r) => setTimeout(r, 1500));
       assert.ok(!subcommands(run.sandbox).includes('pair'), 'nothing was linked');
       assert.equal(fs.existsSync(run.paths.opened), false);

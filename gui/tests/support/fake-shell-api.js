@@ -24,6 +24,9 @@
  * - `appVersion`: the version text (default "0.2.69"); null leaves out the
  *   app facility's getVersion.
  * - `window` ({ visible, focused, minimized }).
+ * - `record`: a function given each call as { command, args }; the call is
+ *   recorded as what it returns, or not at all for null (default: as it is),
+ *   e.g. stamped with the page's clock, or left out of a long run's record.
  * - `updater`: the updater facility (absent by default). An object with a
  *   `check` function is installed as it is. Any other object is the script of
  *   a fake updater of the shell's shape (see the fake updater below): { offer:
@@ -66,6 +69,7 @@ export function createFakeShellApi(options = {}) {
   );
   const windowState = Object.assign({ visible: false, focused: false, minimized: false }, options.window || {});
   const appVersion = options.appVersion === undefined ? '0.2.69' : options.appVersion;
+  const record = typeof options.record === 'function' ? options.record : (call) => call;
 
   const calls = [];
   const notifications = [];
@@ -108,7 +112,8 @@ export function createFakeShellApi(options = {}) {
 
   function invoke(command, args) {
     const callArgs = args === undefined ? {} : args;
-    calls.push({ command, args: plainCopy(callArgs) });
+    const entry = record({ command, args: plainCopy(callArgs) });
+    if (entry !== null && entry !== undefined) calls.push(entry);
     return new Promise((resolve, reject) => {
       const name = String(command);
       const isShellCall = name.includes('|');

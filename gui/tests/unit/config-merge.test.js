@@ -25,14 +25,42 @@ describe('bridge: data files', () => {
     });
   }
 
-  test('writeConfig merges shallowly and writes two-space JSON with a trailing newline', async () => {
+  test('writeConfig merges shallowly into a file the page wrote: two-space JSON with a trailing newline', async () => {
     const current = { paired: true, endpoint: 'https://guild.example', profiles: { classic_era: { paired: true } }, channel: 'release' };
-    const { fake, bridge } = setup({ handlers: { read_config: () => JSON.stringify(current), write_config: () => null } });
+    const text = `${JSON.stringify(current, null, 2)}\n`;
+    const { fake, bridge } = setup({ handlers: { read_config: () => text, write_config: () => null } });
     assert.equal(await bridge.writeConfig({ channel: 'dev' }), undefined);
     const [write] = fake.callsTo('write_config');
     assert.equal(write.args.json, `${JSON.stringify({ ...current, channel: 'dev' }, null, 2)}\n`);
     assert.match(write.args.json, /\n  "profiles": \{\n    "classic_era": \{/);
   });
+
+  // [file, patch, the text written]: only what the patch changes is rewritten.
+  const splices = [
+    ['{"a":1,"b":2}', { b: 3 }, '{"a":1,"b":3}'],
+    ['{"a":1,"b":2}', { c: [1] }, '{"a":1,"b":2,"c":[1]}'],
+    ['{ "a": 1 }', { c: { d: 1 } }, '{ "a": 1, "c": {"d":1} }'],
+    ['{\n\t"a": 1\n}\n', { c: { d: [1, 2] } }, '{\n\t"a": 1,\n\t"c": {\n\t\t"d": [\n\t\t\t1,\n\t\t\t2\n\t\t]\n\t}\n}\n'],
+    ['{\r\n  "a": 1\r\n}\r\n', { c: [1] }, '{\r\n  "a": 1,\r\n  "c": [\r\n    1\r\n  ]\r\n}\r\n'],
+    ['{"a":1e400,"b":2}', { b: null }, '{"a":1e400,"b":null}'],
+    ['{"a":1,"b":2,"c":3}', { b: undefined }, '{"a":1,"c":3}'],
+    ['{"a":1,"b":2}', { a: undefined, b: undefined }, '{}'],
+    ['{"a":1,"a":2,"b":3}', { a: 4 }, '{"a":4,"b":3}'],
+    ['{"a":1,"a":2,"b":3}', { b: 4 }, '{"a":1,"a":2,"b":4}'],
+    ['{"m":{"x":1,"y":12345678901234567890}}', { m: { x: 2, y: 12345678901234567890 } }, '{"m":{"x":2,"y":12345678901234567890}}'],
+    ['{"m":{"x":1,"y":2}}', { m: { y: 2 } }, '{"m":{"y":2}}'],
+    ['{"l":[1, 1e400, 3]}', { l: [1, Infinity] }, '{"l":[1, 1e400]}'],
+    ['{}', { a: 1 }, '{\n  "a": 1\n}'],
+    ['\ufeff{"a":1}\r\n', { b: 2 }, '\ufeff{"a":1,"b":2}\r\n'],
+    ['\ufeff', { b: 2 }, '\ufeff{\n  "b": 2\n}\n'],
+  ];
+  for (const [text, patch, expected] of splices) {
+    test(`writeConfig of ${JSON.stringify(patch)} over ${JSON.stringify(text)}`, async () => {
+      const { fake, bridge } = setup({ handlers: { read_config: () => text, write_config: () => null } });
+      await bridge.writeConfig(patch);
+      assert.equal(fake.callsTo('write_config')[0].args.json, expected);
+    });
+  }
 
   test('a patch replaces the whole value of its key', async () => {
     const { fake, bridge } = setup({

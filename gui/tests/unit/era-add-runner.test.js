@@ -24,7 +24,8 @@ const ERA_ADDONS = 'C:\\WoW\\_classic_era_\\Interface\\AddOns';
 const INSTALLED = () => JSON.stringify({ ok: true, installed: ['Quorvane'] });
 
 function setup({ config, stub = () => ({ ok: true }), detect = () => DETECT, write, install = INSTALLED } = {}) {
-  const state = { config: config === undefined ? null : JSON.stringify(config) };
+  // config.json as the page writes it: two-space JSON, one trailing newline.
+  const state = { config: config === undefined ? null : `${JSON.stringify(config, null, 2)}\n` };
   const fake = createFakeShellApi({
     handlers: {
       run_daemon: ({ args }) => {

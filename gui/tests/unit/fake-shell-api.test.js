@@ -52,6 +52,16 @@ describe('fake shell API', () => {
     assert.deepEqual(fake.callsTo('run_daemon'), [{ command: 'run_daemon', args: { args: ['detect-wow'] } }]);
   });
 
+  test('a record function stamps the calls it keeps and leaves out the rest', async () => {
+    const fake = createFakeShellApi({
+      handlers: { read_status: () => '{}', start_capture: () => null },
+      record: (call) => (call.command === 'read_status' ? null : { ...call, n: 1 }),
+    });
+    await fake.shell.core.invoke('read_status');
+    await fake.shell.core.invoke('start_capture');
+    assert.deepEqual(fake.calls, [{ command: 'start_capture', args: {}, n: 1 }]);
+  });
+
   test('the shell object and its parts are frozen', () => {
     const { shell } = createFakeShellApi();
     assert.ok(Object.isFrozen(shell));

@@ -99,4 +99,39 @@ describe('the scripted daemon', () => {
     t.mock.timers.tick(1);
     assert.deepEqual(seen, ['pairing_started', 'paired', 'done']);
   });
+
+  test('a timeline: the files by the page\'s clock, stamped per write; a page write kept within its phase', async (t) => {
+    const T = 1_800_000_000_000;
+    t.mock.timers.enable({ apis: ['Date'], now: T - 1000 });
+    const { fake } = scripted({
+      status: { connected: false },
+      config: { paired: true },
+      timeline: [
+        { atMs: T, status: { connected: true, lastSyncAt: 0 }, everySec: 5 },
+        { atMs: T + 20000, status: { connected: true }, config: { paired: true, profiles: {} } },
+        { atMs: T + 30000, status: null },
+      ],
+    });
+    const read = async (command) => JSON.parse((await fake.shell.core.invoke(command)) || 'null');
+    const sec = (ms) => (T + ms) / 1000;
+    const PAIRED = { paired: true };
+    const WITH_PROFILES = { paired: true, profiles: {} };
+    const cases = [  // [ms after the first phase, status.json, config.json]
+      [-1, { connected: false }, PAIRED],                                        // before it
+      [0, { connected: true, lastSyncAt: sec(0), updatedAt: sec(0) }, PAIRED],
+      [9999, { connected: true, lastSyncAt: sec(5000), updatedAt: sec(5000) }, PAIRED],
+      [10000, { connected: true, lastSyncAt: sec(10000), updatedAt: sec(10000) }, PAIRED],
+      [20000, { connected: true, updatedAt: sec(20000) }, WITH_PROFILES],
+      [29999, { connected: true, updatedAt: sec(20000) }, WITH_PROFILES],      // written once
+    ];
+    for (const [ms, status, config] of cases) {
+      t.mock.timers.setTime(T + ms);
+      assert.deepEqual(await read('read_status'), status, `status at ${ms} ms`);
+      assert.deepEqual(await read('read_config'), config, `config at ${ms} ms`);
+    }
+    await fake.shell.core.invoke('write_config', { json: '{"paired":false}' });
+    t.mock.timers.setTime(T + 30000);
+    assert.equal(await read('read_status'), null);
+    assert.deepEqual(await read('read_config'), { paired: false }, 'a phase without config keeps the page\'s write');
+  });
 });

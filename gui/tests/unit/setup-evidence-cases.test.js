@@ -7,17 +7,13 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
 import { hasSetupProof } from '../../src/lib/boot/setup-state.js';
+import { parseDataFile } from '../../src/lib/host/config-merge.js';
 
 const { cases } = JSON.parse(readFileSync(new URL('../fixtures/setup-evidence-cases.json', import.meta.url), 'utf8'));
 
-// A file the page cannot read or parse reaches the setup rules as null.
+// A file reaches the setup rules through the page's reader (null: missing).
 function asRead(text) {
-  if (text === null) return null;
-  try {
-    return JSON.parse(text);
-  } catch {
-    return null;
-  }
+  return text === null ? null : parseDataFile(text);
 }
 
 test('the page decides every shared case as the table says', () => {

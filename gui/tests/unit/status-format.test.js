@@ -62,7 +62,7 @@ describe('formatStatus', () => {
     ['events with separators', { eventsSyncedTotal: 1234567 }, 'events', '1,234,567'],
     ['events absent', {}, 'events', '0'],
     ['events small', { eventsSyncedTotal: 999 }, 'events', '999'],
-    ['events not a number', { eventsSyncedTotal: 'lots' }, 'events', '0'],
+    ['events not a number', { eventsSyncedTotal: 'lots' }, 'events', '—'],
     ['last sync', { lastSyncAt: NOW - 7200 }, 'lastSync', '2 hours ago'],
     ['never synced', { lastSyncAt: null }, 'lastSync', 'never'],
     ['error text', { lastError: 'token expired' }, 'error', 'token expired'],

@@ -1,4 +1,5 @@
 """Command line: one subcommand and its options, then the scenario's faults."""
+import os
 import subprocess
 import sys
 
@@ -46,6 +47,34 @@ def parse_options(name, argv, required, optional):
     return options
 
 
+# The `leak-output` helper: argv[1] seconds of life, a line every argv[2] ms
+# (0: quiet). It writes how it ended to {its pid}.end in the folder argv[3]:
+# "cut off" when a write failed (its reader had closed the pipe), "ran out"
+# at the end of its time.
+LEAK_HELPER = """import os, sys, time
+end = time.monotonic() + float(sys.argv[1])
+gap = float(sys.argv[2]) / 1000.0
+how = "ran out"
+while True:
+    left = end - time.monotonic()
+    if left <= 0:
+        break
+    if gap > 0:
+        try:
+            sys.stdout.write("[debug] helper still running\\n")
+            sys.stdout.flush()
+        except OSError:
+            how = "cut off"
+            break
+    time.sleep(min(gap, left) if gap > 0 else left)
+record = os.path.join(sys.argv[3], f"{os.getpid()}.end")
+with open(record + ".tmp", "w", encoding="utf-8") as f:
+    f.write(how)
+os.replace(record + ".tmp", record)
+os._exit(0)
+"""
+
+
 def apply_fault(name, knobs):
     """Returns an exit code when a fault replaces the subcommand, else None."""
     script = (knobs.get("scripted") or {}).get(name)
@@ -63,9 +92,10 @@ def apply_fault(name, knobs):
         return 0
     if fault == "fail":
         return fail(str(knobs.get("failMessage")), int(knobs.get("failExitCode", 1)))
-    if fault == "flood":
-        # Log text far beyond any real run's, then the ordinary output.
-        line = b"[debug] " + b"." * 119 + b"\n"
+    if fault in ("flood", "flood-line"):
+        # Log text far beyond any real run's (for flood-line one line that
+        # never ends), then the ordinary output.
+        line = b"[debug] " + b"." * 119 + b"\n" if fault == "flood" else b"." * 128
         left = int(knobs.get("floodBytes") or 0)
         block = line * 512
         while left > 0:
@@ -76,9 +106,15 @@ def apply_fault(name, knobs):
     if fault == "leak-output":
         # A helper that inherits standard output and error and outlives the
         # run, as a daemon that starts a background process carelessly would:
-        # the run ends, its output stays open.
-        subprocess.Popen([sys.executable, "-c", f"import time; time.sleep({float(knobs.get('leakSeconds') or 0)})"],
-                         stdin=subprocess.DEVNULL, start_new_session=True)
+        # the run ends, its output stays open. With `leakWriteMs` it also
+        # writes a line that often; a write to a pipe the host has closed
+        # ends it.
+        ends = sandbox.leaked_helper_ends()
+        helper = subprocess.Popen([sys.executable, "-c", LEAK_HELPER,
+                                   str(float(knobs.get("leakSeconds") or 0)), str(float(knobs.get("leakWriteMs") or 0)),
+                                   ends],
+                                  stdin=subprocess.DEVNULL, start_new_session=True)
+        sandbox.record_leaked_helper(helper.pid)
     if fault == "non-utf8":
         # A log line in a legacy code page before the ordinary output.
         sys.stdout.buffer.write(b"[info] reading account \xff\xfe\xe9t\xe9\n")

@@ -12,9 +12,10 @@ DEFAULT_PROFILE = "anniversary"
 
 
 def read_json(path):
-    """The parsed file, or None when it is missing, empty or not JSON."""
+    """The parsed file, or None when it is missing, empty or not JSON. A
+    leading byte-order mark (the daemon may write one) is read past."""
     try:
-        with open(path, encoding="utf-8") as f:
+        with open(path, encoding="utf-8-sig") as f:
             text = f.read()
     except (OSError, UnicodeDecodeError):
         return None

@@ -62,3 +62,25 @@ def record_invocation(argv):
             f.write(json.dumps(list(argv)) + "\n")
     except OSError:
         pass
+
+
+def leaked_helpers_path():
+    """Where `leak-output` helpers' process ids are listed, one a line."""
+    return os.path.join(sim_state_folder(), "leaked-helpers")
+
+
+def leaked_helper_ends():
+    """The folder where `leak-output` helpers write how they ended ({pid}.end)."""
+    folder = os.path.join(sim_state_folder(), "leaked-helper-ends")
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
+def record_leaked_helper(pid):
+    """Appends a `leak-output` helper's process id, so tests can watch and end it."""
+    try:
+        os.makedirs(sim_state_folder(), exist_ok=True)
+        with open(leaked_helpers_path(), "a", encoding="utf-8") as f:
+            f.write(f"{pid}\n")
+    except OSError:
+        pass

@@ -19,11 +19,12 @@ DEFAULTS = {
     "pairDelaySeconds": 3.0,    # time the member takes to approve (or refuse)
     "pairCode": "QZV-7K4M",
     "retirement": "auto",       # auto | owner | retired | unpaired | offline
-    "faults": {},               # subcommand -> hang | silent | non-utf8 | garbage | fail | flood | leak-output
+    "faults": {},               # subcommand -> hang | silent | non-utf8 | garbage | fail | flood | flood-line | leak-output
     "failMessage": "simulated failure",
     "failExitCode": 1,
-    "floodBytes": 50 * 1024 * 1024,  # log text a `flood` fault prints first
+    "floodBytes": 50 * 1024 * 1024,  # log text a `flood` or `flood-line` fault prints first
     "leakSeconds": 3600.0,      # how long a `leak-output` fault's child holds the output open
+    "leakWriteMs": 0.0,         # how often that child writes a line meanwhile (0: never)
     "scripted": {},             # subcommand -> exact output script (see README)
     "connected": True,
     "accountErrors": {},        # account key -> lastError text (e.g. no_db)
@@ -51,6 +52,7 @@ _ENV = {
     "failExitCode": ("QZ_SIM_FAIL_EXIT", int),
     "floodBytes": ("QZ_SIM_FLOOD_BYTES", int),
     "leakSeconds": ("QZ_SIM_LEAK_SECONDS", float),
+    "leakWriteMs": ("QZ_SIM_LEAK_WRITE_MS", float),
     "connected": ("QZ_SIM_CONNECTED", "bool"),
     "accountErrors": ("QZ_SIM_ACCOUNT_ERRORS", "map"),
     "staleSeconds": ("QZ_SIM_STALE_SECONDS", float),

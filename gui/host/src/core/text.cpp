@@ -105,6 +105,11 @@ std::string lossyUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string toLossyUtf8(std::string bytes) {
+    if (isValidUtf8(bytes)) return bytes;
+    return lossyUtf8(bytes);
+}
+
 std::string quotedEscaped(std::string_view bytes) {
     std::string out = "\"";
     char buf[8];

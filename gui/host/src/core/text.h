@@ -13,6 +13,9 @@ bool isValidUtf8(std::string_view bytes);
 
 // Decodes bytes as UTF-8, replacing every invalid sequence with U+FFFD.
 std::string lossyUtf8(std::string_view bytes);
+// The same, taking the bytes over: valid UTF-8 comes back as it is, without
+// a copy, so a large text is held once.
+std::string toLossyUtf8(std::string bytes);
 
 // A double-quoted, escaped rendering of raw bytes: valid UTF-8 stays as is
 // (quotes, backslashes and control characters escaped), every byte of an

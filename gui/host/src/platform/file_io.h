@@ -13,8 +13,22 @@
 
 namespace qz::platform {
 
-// Every byte of the file.
-Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file);
+// The error text of a read of something that is not a regular file (a
+// FIFO, a device, a socket): such a read could wait for ever or never end.
+inline constexpr const char* kNotRegularFile = "not a regular file";
+
+// Every byte of the regular file at `file` (links followed), at most
+// `maxBytes` of them. Anything else fails at once and is never read: a
+// folder with the system's text for reading one, a FIFO, device or the
+// like with kNotRegularFile. A file holding more than `maxBytes` fails with
+// `tooLarge` set, having read no more than that.
+Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file,
+                                            std::uint64_t maxBytes = UINT64_MAX);
+
+// The error of a read refused for the file's size.
+inline IoError fileTooLarge(std::uint64_t maxBytes) {
+    return IoError{false, "file is larger than " + std::to_string(maxBytes) + " bytes", true};
+}
 
 enum class Durability {
     Written,  // the bytes are handed to the system

@@ -10,6 +10,7 @@ namespace qz::platform {
 struct IoError {
     bool notFound = false;
     std::string text;
+    bool tooLarge = false;  // a read refused for the file's size (readWholeFile)
 };
 
 // The error of the calling thread's last failed call (errno, GetLastError).

@@ -36,10 +36,19 @@ QFuture<QString> PageChannel::call(const QString& command, const QString& argsJs
     // them from any, and the channel sends the response on its own thread.
     // An answer that comes after the channel is gone finishes a future no one
     // waits on any more.
+    // A large answer (a daemon run's output, a data file) is held in one
+    // form at a time: the value goes once it is JSON text, the text once it
+    // is the page's string.
     core::Reply answer = [promise](core::CommandResult result) {
-        core::Json envelope = result.ok ? core::Json{{"ok", true}, {"value", std::move(result.value)}}
-                                        : core::Json{{"ok", false}, {"error", result.error}};
-        promise->addResult(QString::fromStdString(envelope.dump(-1, ' ', false, core::Json::error_handler_t::replace)));
+        std::string text;
+        {
+            const core::Json envelope = result.ok ? core::Json{{"ok", true}, {"value", std::move(result.value)}}
+                                                  : core::Json{{"ok", false}, {"error", std::move(result.error)}};
+            text = envelope.dump(-1, ' ', false, core::Json::error_handler_t::replace);
+        }
+        QString page = QString::fromStdString(text);
+        std::string().swap(text);
+        promise->addResult(std::move(page));
         promise->finish();
     };
     router_(command.toStdString(), args, std::move(answer));

@@ -23,10 +23,10 @@ class CommandRouterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto dispatcher = std::make_shared<qz::core::Dispatcher>();
-        // read_status runs on the UI thread by the table, run_daemon on one of its own.
-        dispatcher->setHandler("read_status", qz::core::syncHandler([this](const Json&) {
-            readStatusThread_ = std::this_thread::get_id();
-            return CommandResult::success(std::string("{\"connected\":true}"));
+        // is_dev_build runs on the UI thread by the table, run_daemon on one of its own.
+        dispatcher->setHandler("is_dev_build", qz::core::syncHandler([this](const Json&) {
+            devBuildThread_ = std::this_thread::get_id();
+            return CommandResult::success(true);
         }));
         dispatcher->setHandler("run_daemon", qz::core::syncHandler([this, gate = gate_](const Json& args) {
             runDaemonThread_ = std::this_thread::get_id();
@@ -51,7 +51,7 @@ protected:
     std::promise<void> release_;
     std::shared_future<void> gate_ = release_.get_future().share();
     bool released_ = false;
-    std::thread::id readStatusThread_, runDaemonThread_;
+    std::thread::id devBuildThread_, runDaemonThread_;
 };
 
 TEST_F(CommandRouterTest, RefusalsCarryTheTextThePageShows) {
@@ -116,9 +116,9 @@ TEST_F(CommandRouterTest, TheGrantsBelongToThePermittedWindowOnly) {
 TEST_F(CommandRouterTest, ABlockingCommandRunsOffTheUiThreadAndHoldsUpNothingElse) {
     const int daemonCall = shell_->page->send("run_daemon", "{\"args\":[\"status\",\"--json\"]}");
     // run_daemon now waits on its gate; the UI thread still answers others.
-    const auto status = shell_->page->call("read_status");
-    ASSERT_TRUE(status && status->ok) << (status ? status->error : "no reply");
-    EXPECT_EQ(readStatusThread_, std::this_thread::get_id()) << "read_status runs on the UI thread, in order";
+    const auto devBuild = shell_->page->call("is_dev_build");
+    ASSERT_TRUE(devBuild && devBuild->ok) << (devBuild ? devBuild->error : "no reply");
+    EXPECT_EQ(devBuildThread_, std::this_thread::get_id()) << "is_dev_build runs on the UI thread, in order";
     EXPECT_FALSE(shell_->page->answered(daemonCall));
 
     releaseRunDaemon();

@@ -62,7 +62,8 @@ protected:
         fs::create_directories(appdata_);
         if (const char* v = std::getenv("APPDATA")) savedAppData_ = v;
         setenv("APPDATA", appdata_.c_str(), 1);
-        for (const char* var : {"QZ_SIM_PAIR_DELAY", "QZ_SIM_PAIRING", "QZ_SIM_FAULTS", "QZ_SIM_HEARTBEAT_SECONDS"}) {
+        for (const char* var : {"QZ_SIM_PAIR_DELAY", "QZ_SIM_PAIRING", "QZ_SIM_FAULTS", "QZ_SIM_HEARTBEAT_SECONDS",
+                                "QZ_SIM_LEAK_SECONDS", "QZ_SIM_LEAK_WRITE_MS", "QZ_SIM_FLOOD_BYTES"}) {
             unsetenv(var);
         }
         services_.resourceFolder = [this] { return core::Outcome<fs::path>::success(resources_); };
@@ -82,6 +83,22 @@ protected:
     void scenario(const nlohmann::json& knobs) { writeBytes(dataFolder() / "sim.json", knobs.dump()); }
     // A process the test started or caused; killed at the end of the test.
     void track(pid_t pid) { spawned_.push_back(pid); }
+    // How a `leak-output` helper ended ("cut off": a write failed, its reader
+    // had closed the pipe; "ran out": its time was up), or "" while it runs.
+    std::string leakedHelperEnd(pid_t pid) const {
+        const fs::path end = appdata_ / "QuorvaneSim" / "leaked-helper-ends" / (std::to_string(pid) + ".end");
+        return fs::exists(end) ? readBytes(end) : std::string();
+    }
+    // The helpers `leak-output` faults left behind so far, each tracked.
+    std::vector<pid_t> leakedHelpers() {
+        std::vector<pid_t> pids;
+        std::ifstream list(appdata_ / "QuorvaneSim" / "leaked-helpers");
+        for (long pid; list >> pid;) {
+            pids.push_back(static_cast<pid_t>(pid));
+            track(static_cast<pid_t>(pid));
+        }
+        return pids;
+    }
 
     fs::path root_, resources_, daemon_, appdata_;
     core::HostServices services_;

@@ -61,8 +61,8 @@ public:
             ::waitpid(pid_, nullptr, 0);
         }
         if (!installedCa_.empty()) {
-            std::filesystem::remove(installedCa_);
-            run("flock /tmp/quorvane-test-trust-store.lock update-ca-certificates >/dev/null 2>&1");
+            // Never throws here: a store that could not be rebuilt keeps a stale test CA.
+            [[maybe_unused]] const int status = std::system(changeTrustStore("rm -f \"$1\"", installedCa_).c_str());
         }
         std::filesystem::remove_all(dir_);
     }
@@ -93,6 +93,16 @@ private:
         if (std::system(command.c_str()) != 0) throw std::runtime_error("test server setup failed: " + command);
     }
 
+    // A change of the trust store's certificates (`change`, a shell command
+    // over "$1" and "$2") and the store's rebuild, both under the lock the
+    // test programs of every checkout take: a certificate added or removed
+    // outside it could vanish under another program's rebuild and fail it.
+    static std::string changeTrustStore(const std::string& change, const std::string& first,
+                                        const std::string& second = "") {
+        return "flock /tmp/quorvane-test-trust-store.lock sh -c '" + change +
+               " && update-ca-certificates >/dev/null 2>&1' sh '" + first + "' '" + second + "'";
+    }
+
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     // Issues a server certificate for 127.0.0.1 signed by a fresh CA.
@@ -116,9 +126,7 @@ private:
 
     void installTestCa() {
         installedCa_ = "/usr/local/share/ca-certificates/quorvane-manifest-test-" + std::to_string(::getpid()) + ".crt";
-        std::filesystem::copy_file(path("trusted-ca.crt"), installedCa_,
-                                   std::filesystem::copy_options::overwrite_existing);
-        run("flock /tmp/quorvane-test-trust-store.lock update-ca-certificates >/dev/null 2>&1");
+        run(changeTrustStore("cp \"$1\" \"$2\"", path("trusted-ca.crt"), installedCa_));
     }
 
     void writeSite() {

@@ -10,6 +10,8 @@
 
 #include "core/files/data_files.h"
 #include "core/files/data_folder.h"
+#include "core/files/text_files.h"
+#include "platform/file_io.h"
 #include "support/windows_test_support.h"
 
 namespace {
@@ -132,6 +134,20 @@ TEST_F(ConfigWin, FailuresLeaveConfigJsonAsItWas) {
     EXPECT_NE(blocked.error.find("(os error 5)"), std::string::npos) << blocked.error;
     EXPECT_EQ(readBytes(data() / "config.json"), "{\"keep\":1}");
     fs::remove(data() / "config.json.tmp");
+}
+
+TEST_F(ConfigWin, OnlyARegularFileWithinTheLimitIsRead) {
+    fs::create_directories(data());
+    const std::string atLimit(qz::core::kMaxTextFileBytes, 'x');
+    writeBytes(data() / "status.json", atLimit);
+    EXPECT_EQ(qz::core::readStatus().value, atLimit);
+    writeBytes(data() / "config.json", atLimit + "x");
+    EXPECT_EQ(qz::core::readConfig().error, "config.json is larger than 16777216 bytes");
+    // A device is never read, whatever path leads to it: a read of one could
+    // wait for ever or never end.
+    const auto device = qz::platform::readWholeFile(L"\\\\.\\NUL");
+    ASSERT_FALSE(device.ok());
+    EXPECT_EQ(device.error().text, qz::platform::kNotRegularFile);
 }
 
 TEST(ConfigWinLocation, ADataFolderWhereNothingCanBeWrittenFailsWithTheSystemsText) {

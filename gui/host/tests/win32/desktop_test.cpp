@@ -35,6 +35,11 @@ TEST(DesktopWin, TheReportLandsInTheUsersDesktopFolder) {
     const auto escape = qz::core::saveDiagnosticsToDesktop("..\\escaped.txt", "x");
     ASSERT_FALSE(escape.ok);
     EXPECT_EQ(escape.error, qz::core::kNotPlainFileName);
+
+    // The system would write a name cut short at its NUL, not the one answered.
+    const auto nul = qz::core::saveDiagnosticsToDesktop(std::string("qz-abuse-nul\0.bashrc", 20), "x");
+    EXPECT_EQ(nul.error, qz::core::kNotPlainFileName);
+    EXPECT_FALSE(fs::exists(desktop.value() / "qz-abuse-nul"));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/updater/update_download.h"
@@ -93,146 +95,183 @@ TEST_F(HttpsWin, DownloadsIntoANewFileWithProgressAndTheDigest) {
     }
 }
 
-TEST_F(HttpsWin, DownloadRefusesWhatTheRulesRefuse) {
+// How a refusal's error reads: exactly the text, the text and then the
+// address, or the text and then the system's own words.
+enum class Reads { Exactly, ThenTheAddress, ThenTheSystemsWords };
+
+// A download the rules refuse: its address (on the local server), limits
+// and error; `needsTrust` when it takes a connection the system trusts.
+struct RefusedDownload {
+    const char* name;
+    std::function<std::string(const LocalServer&)> url;
+    DownloadLimits limits;
+    std::string error;
+    Reads reads;
+    bool needsTrust;
+    friend void PrintTo(const RefusedDownload& c, std::ostream* os) { *os << c.name; }
+};
+
+std::function<std::string(const LocalServer&)> at(std::string path) {
+    return [path](const LocalServer& s) { return s.url(path); };
+}
+
+DownloadLimits smallLimit() {
+    DownloadLimits limits;
+    limits.maxBytes = 100000;
+    return limits;
+}
+
+DownloadLimits quickStall() {
+    DownloadLimits limits;
+    limits.timeouts.lowSpeedTime = 1500ms;
+    return limits;
+}
+
+// Not here: a server that accepts and never speaks TLS. Wine's WinHTTP does
+// not bound the handshake by its time-outs (the request waits for good), so
+// the connect limit is checked on Windows only.
+const RefusedDownload kRefusedDownloads[] = {
+    // Refused before any connection is trusted.
+    {"PlainHttp",
+     [](const LocalServer& s) { return "http://127.0.0.1:" + std::to_string(s.trusted) + "/files/artifact.bin"; },
+     {}, "update download refused: not an https URL: ", Reads::ThenTheAddress, false},
+    {"UntrustedCertificate", [](const LocalServer& s) { return s.url("/files/artifact.bin", s.untrusted); }, {},
+     "update download failed: the server's certificate", Reads::ThenTheSystemsWords, false},
+    {"NothingListening", [](const LocalServer&) { return std::string("https://127.0.0.1:1/u.bin"); }, {},
+     "update download failed: could not connect", Reads::ThenTheSystemsWords, false},
+    // These need a connection the system trusts.
+    {"NotFound", at("/files/nothing.bin"), {}, "update download failed (404)", Reads::Exactly, true},
+    {"Unavailable", at("/unavailable"), {}, "update download failed (503)", Reads::Exactly, true},
+    {"RedirectOffHttps", at("/to-http"), {}, "update download failed: redirected to an address that is not https",
+     Reads::Exactly, true},
+    {"TooManyRedirects", at("/hop/11"), {}, "update download failed: more than 10 redirects",
+     Reads::ThenTheSystemsWords, true},
+    {"AnnouncedSizeOverTheLimit", at("/files/artifact.bin"), smallLimit(),
+     "update download is larger than the limit of 100000 bytes", Reads::Exactly, true},
+    {"UnannouncedSizeOverTheLimit", at("/unknown-length"), smallLimit(),
+     "update download is larger than the limit of 100000 bytes", Reads::Exactly, true},
+    {"CutShort", at("/truncated"), {}, "update download was cut short: ", Reads::ThenTheSystemsWords, true},
+    {"ABodyThatNeverComes", at("/quiet-body"), quickStall(),
+     "update download stalled: less than 1024 bytes a second for 1500 ms", Reads::Exactly, true},
+    {"ATrickle", at("/trickle"), quickStall(), "update download stalled: less than 1024 bytes a second for 1500 ms",
+     Reads::Exactly, true},
+};
+
+class HttpsWinRefusedDownload : public HttpsWin, public ::testing::WithParamInterface<RefusedDownload> {};
+
+TEST_P(HttpsWinRefusedDownload, IsRefusedAndNeverFinishes) {
+    const RefusedDownload& c = GetParam();
+    if (c.needsTrust && untrusted_) FAIL() << *untrusted_;
     qz::test::writeBytes(server_->site / "artifact.bin", std::string(200000, 'a'));
-    DownloadLimits small;
-    small.maxBytes = 100000;
-    DownloadLimits quickConnect;
-    quickConnect.timeouts.connect = 700ms;
-    DownloadLimits quickStall;
-    quickStall.timeouts.lowSpeedTime = 1500ms;
-    const std::string plain = "http://127.0.0.1:" + std::to_string(server_->trusted) + "/files/artifact.bin";
-    struct Case {
-        const char* what;
-        std::string url;
-        DownloadLimits limits;
-        std::string error;  // exact, or the start when the system's words follow
-        bool prefixOnly;
-    };
-    const auto check = [](const Case& c) {
-        SCOPED_TRACE(c.what);
-        ScratchFolder scratch;
-        Recorded rec;
-        const auto got = downloadUpdate(c.url, scratch / "u.bin", rec.listener(), c.limits);
-        ASSERT_FALSE(got.ok());
-        if (c.prefixOnly) {
-            EXPECT_TRUE(startsWith(got.error(), c.error)) << got.error();
-        } else {
-            EXPECT_EQ(got.error(), c.error);
-        }
-        for (const auto& e : rec.events) EXPECT_NE(e.kind, DownloadEvent::Kind::Finished);
-    };
-    // Refused before any connection is trusted.
-    const Case untrustedCases[] = {
-        {"plain http", plain, {}, "update download refused: not an https URL: " + plain, false},
-        {"untrusted certificate", server_->url("/files/artifact.bin", server_->untrusted), {},
-         "update download failed: the server's certificate", true},
-        {"nothing listening", "https://127.0.0.1:1/u.bin", {}, "update download failed: could not connect", true},
-    };
-    for (const auto& c : untrustedCases) check(c);
-    // Not here: a server that accepts and never speaks TLS. Wine's WinHTTP
-    // does not bound the handshake by its time-outs (the request waits for
-    // good), so the connect limit is checked on Windows only.
-    (void)quickConnect;
-
-    // A file already at the target is neither written through nor replaced.
-    {
-        ScratchFolder scratch;
-        qz::test::writeBytes(scratch / "u.bin", "keep");
-        Recorded rec;
-        const auto got = downloadUpdate(server_->url("/files/artifact.bin"), scratch / "u.bin", rec.listener());
-        ASSERT_FALSE(got.ok());
-        EXPECT_TRUE(startsWith(got.error(), "update download could not be written: ")) << got.error();
-        EXPECT_NE(got.error().find("(os error 80)"), std::string::npos) << got.error();
-        EXPECT_EQ(qz::test::readBytes(scratch / "u.bin"), "keep");
-        EXPECT_TRUE(rec.events.empty());
+    const std::string url = c.url(*server_);
+    ScratchFolder scratch;
+    Recorded rec;
+    const auto got = downloadUpdate(url, scratch / "u.bin", rec.listener(), c.limits);
+    ASSERT_FALSE(got.ok());
+    switch (c.reads) {
+    case Reads::Exactly: EXPECT_EQ(got.error(), c.error); break;
+    case Reads::ThenTheAddress: EXPECT_EQ(got.error(), c.error + url); break;
+    case Reads::ThenTheSystemsWords: EXPECT_TRUE(startsWith(got.error(), c.error)) << got.error(); break;
     }
-
-    // What follows needs a connection the system trusts.
-    if (untrusted_) FAIL() << *untrusted_;
-    const Case trustedCases[] = {
-        {"404", server_->url("/files/nothing.bin"), {}, "update download failed (404)", false},
-        {"503", server_->url("/unavailable"), {}, "update download failed (503)", false},
-        {"redirect off https", server_->url("/to-http"), {},
-         "update download failed: redirected to an address that is not https", false},
-        {"too many redirects", server_->url("/hop/11"), {}, "update download failed: more than 10 redirects", true},
-        {"announced size over the limit", server_->url("/files/artifact.bin"), small,
-         "update download is larger than the limit of 100000 bytes", false},
-        {"unannounced size over the limit", server_->url("/unknown-length"), small,
-         "update download is larger than the limit of 100000 bytes", false},
-        {"cut short", server_->url("/truncated"), {}, "update download was cut short: ", true},
-        {"a body that never comes", server_->url("/quiet-body"), quickStall,
-         "update download stalled: less than 1024 bytes a second for 1500 ms", false},
-        {"a trickle", server_->url("/trickle"), quickStall,
-         "update download stalled: less than 1024 bytes a second for 1500 ms", false},
-    };
-    for (const auto& c : trustedCases) check(c);
+    for (const auto& e : rec.events) EXPECT_NE(e.kind, DownloadEvent::Kind::Finished);
 }
 
-TEST_F(HttpsWin, ManifestFetchKeepsItsLimits) {
-    std::string atLimit(qz::core::kMaxManifestBytes, 'm');
-    qz::test::writeBytes(server_->site / "at-limit.json", atLimit);
-    qz::test::writeBytes(server_->site / "over-limit.json", atLimit + "m");
-    qz::core::ManifestLimits quickAnswer;
-    quickAnswer.timeouts.answer = 1500ms;
-    const std::string requestFailed = "manifest request failed: ";
-    const std::string tooLarge = "manifest read failed: the manifest is larger than 1048576 bytes";
-    const struct {
-        const char* what;
-        std::string url;
-        std::string body;   // the answer, when it succeeds
-        std::string error;  // else the error, or its start when the system's words follow
-        bool prefixOnly = false;
-        qz::core::ManifestLimits limits = {};
-        // Wine's WinHTTP does not hold the wait for an answer to the
-        // answer limit (it waits out the session's receive limit and then
-        // reports a bad answer): checked only on Windows itself.
-        bool answerLimitOnWindowsOnly = false;
-    } cases[] = {
-        {"200", server_->url("/manifest.json"), "{\"version\":\"9.9.9\"}", ""},
-        {"10 redirects", server_->url("/hop/10"), "{\"version\":\"9.9.9\"}", ""},
-        {"headers the server saw", server_->url("/echo-headers"), "GET|" + qz::core::userAgent() + "|no-store", ""},
-        {"exactly 1 MiB", server_->url("/files/at-limit.json"), atLimit, ""},
-        {"404", server_->url("/files/missing.json"), "", "manifest fetch failed (404)"},
-        {"11 redirects", server_->url("/hop/11"), "", requestFailed + "more than 10 redirects", true},
-        {"redirect off https", server_->url("/to-http"), "",
-         requestFailed + "redirected to an address that is not https"},
-        {"plain http", "http://127.0.0.1:1/m.json", "", requestFailed + "not an https address: http://127.0.0.1:1/m.json"},
-        {"untrusted certificate", server_->url("/manifest.json", server_->untrusted), "",
-         requestFailed + "the server's certificate", true},
-        {"1 MiB and a byte", server_->url("/files/over-limit.json"), "", tooLarge},
-        {"no HTTP answer", server_->url("/silent"), "",
-         requestFailed + "no complete answer from the update server within 1500 ms", false, quickAnswer, true},
-        {"a body that stops", server_->url("/quiet-body"), "",
-         "manifest read failed: no complete answer from the update server within 1500 ms", false, quickAnswer, true},
-    };
-    // Refused before any connection is trusted.
+INSTANTIATE_TEST_SUITE_P(HttpsWin, HttpsWinRefusedDownload, ::testing::ValuesIn(kRefusedDownloads),
+                         [](const ::testing::TestParamInfo<RefusedDownload>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(HttpsWin, ADownloadNeitherWritesThroughNorReplacesAFileAlreadyAtTheTarget) {
+    qz::test::writeBytes(server_->site / "artifact.bin", std::string(200000, 'a'));
+    ScratchFolder scratch;
+    qz::test::writeBytes(scratch / "u.bin", "keep");
+    Recorded rec;
+    const auto got = downloadUpdate(server_->url("/files/artifact.bin"), scratch / "u.bin", rec.listener());
+    ASSERT_FALSE(got.ok());
+    EXPECT_TRUE(startsWith(got.error(), "update download could not be written: ")) << got.error();
+    EXPECT_NE(got.error().find("(os error 80)"), std::string::npos) << got.error();
+    EXPECT_EQ(qz::test::readBytes(scratch / "u.bin"), "keep");
+    EXPECT_TRUE(rec.events.empty());
+}
+
+const std::string kRequestFailed = "manifest request failed: ";
+const std::string kTooLarge = "manifest read failed: the manifest is larger than 1048576 bytes";
+
+TEST_F(HttpsWin, ManifestFetchRefusesPlainHttpAndAStrangerBeforeAnyTrustedConnection) {
     const auto plain = qz::core::fetchManifest("http://127.0.0.1:1/m.json");
-    EXPECT_EQ(plain.ok() ? "" : plain.error(), requestFailed + "not an https address: http://127.0.0.1:1/m.json");
+    EXPECT_EQ(plain.ok() ? "" : plain.error(), kRequestFailed + "not an https address: http://127.0.0.1:1/m.json");
     const auto stranger = qz::core::fetchManifest(server_->url("/manifest.json", server_->untrusted));
-    EXPECT_TRUE(!stranger.ok() && startsWith(stranger.error(), requestFailed + "the server's certificate"))
+    EXPECT_TRUE(!stranger.ok() && startsWith(stranger.error(), kRequestFailed + "the server's certificate"))
         << (stranger.ok() ? "fetched" : stranger.error());
+}
 
-    // What follows needs a connection the system trusts.
+qz::core::ManifestLimits quickAnswer() {
+    qz::core::ManifestLimits limits;
+    limits.timeouts.answer = 1500ms;
+    return limits;
+}
+
+// One manifest fetch over a connection the system trusts: the answer (when
+// it succeeds) or the error, or its start when the system's words follow.
+struct Fetch {
+    const char* name;
+    std::function<std::string(const LocalServer&)> url;
+    std::string body;
+    std::string error;
+    bool prefixOnly = false;
+    qz::core::ManifestLimits limits = {};
+    // Wine's WinHTTP does not hold the wait for an answer to the answer
+    // limit (it waits out the session's receive limit and then reports a bad
+    // answer): checked only on Windows itself.
+    bool answerLimitOnWindowsOnly = false;
+    friend void PrintTo(const Fetch& c, std::ostream* os) { *os << c.name; }
+};
+
+const std::string kAtLimit(qz::core::kMaxManifestBytes, 'm');
+
+const Fetch kFetches[] = {
+    {"Ok", at("/manifest.json"), "{\"version\":\"9.9.9\"}", ""},
+    {"TenRedirects", at("/hop/10"), "{\"version\":\"9.9.9\"}", ""},
+    {"HeadersTheServerSaw", at("/echo-headers"), "GET|" + qz::core::userAgent() + "|no-store", ""},
+    {"Exactly1MiB", at("/files/at-limit.json"), kAtLimit, ""},
+    {"NotFound", at("/files/missing.json"), "", "manifest fetch failed (404)"},
+    {"ElevenRedirects", at("/hop/11"), "", kRequestFailed + "more than 10 redirects", true},
+    {"RedirectOffHttps", at("/to-http"), "", kRequestFailed + "redirected to an address that is not https"},
+    {"PlainHttp", [](const LocalServer&) { return std::string("http://127.0.0.1:1/m.json"); }, "",
+     kRequestFailed + "not an https address: http://127.0.0.1:1/m.json"},
+    {"UntrustedCertificate", [](const LocalServer& s) { return s.url("/manifest.json", s.untrusted); }, "",
+     kRequestFailed + "the server's certificate", true},
+    {"OneMiBAndAByte", at("/files/over-limit.json"), "", kTooLarge},
+    {"NoHttpAnswer", at("/silent"), "", kRequestFailed + "no complete answer from the update server within 1500 ms",
+     false, quickAnswer(), true},
+    {"ABodyThatStops", at("/quiet-body"), "",
+     "manifest read failed: no complete answer from the update server within 1500 ms", false, quickAnswer(), true},
+};
+
+class HttpsWinManifestFetch : public HttpsWin, public ::testing::WithParamInterface<Fetch> {};
+
+TEST_P(HttpsWinManifestFetch, KeepsItsLimits) {
+    const Fetch& c = GetParam();
     if (untrusted_) FAIL() << *untrusted_;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.answerLimitOnWindowsOnly && qz::test::underWine()) {
-            std::printf("[   NOTE   ] %s: not checked under Wine (the answer limit needs Windows)\n", c.what);
-            continue;
-        }
-        const auto got = qz::core::fetchManifest(c.url, c.limits);
-        if (c.error.empty()) {
-            ASSERT_TRUE(got.ok()) << got.error();
-            EXPECT_EQ(got.value(), c.body);
-        } else if (c.prefixOnly) {
-            ASSERT_FALSE(got.ok());
-            EXPECT_TRUE(startsWith(got.error(), c.error)) << got.error();
-        } else {
-            ASSERT_FALSE(got.ok());
-            EXPECT_EQ(got.error(), c.error);
-        }
+    if (c.answerLimitOnWindowsOnly && qz::test::underWine()) {
+        GTEST_SKIP() << "not checked under Wine (the answer limit needs Windows)";
+    }
+    qz::test::writeBytes(server_->site / "at-limit.json", kAtLimit);
+    qz::test::writeBytes(server_->site / "over-limit.json", kAtLimit + "m");
+    const auto got = qz::core::fetchManifest(c.url(*server_), c.limits);
+    if (c.error.empty()) {
+        ASSERT_TRUE(got.ok()) << got.error();
+        EXPECT_EQ(got.value(), c.body);
+    } else if (c.prefixOnly) {
+        ASSERT_FALSE(got.ok());
+        EXPECT_TRUE(startsWith(got.error(), c.error)) << got.error();
+    } else {
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(got.error(), c.error);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(HttpsWin, HttpsWinManifestFetch, ::testing::ValuesIn(kFetches),
+                         [](const ::testing::TestParamInfo<Fetch>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "core/uninstall/uninstall_checks.h"
@@ -336,18 +340,20 @@ TEST_F(InstallerWin, TheUpdaterDownloadsVerifiesAndInstallsTheReleaseWhileThePro
     EXPECT_FALSE(fs::exists(updateLog())) << readBytes(updateLog());
 }
 
-TEST_F(InstallerWin, UpdateEndsTheProgramByForceOnlyAfterAMinuteAndLogsIt) {
+// The product waits a minute (the installer's default); the test sets the
+// wait to 3 s through /WAITSECONDS.
+TEST_F(InstallerWin, UpdateEndsTheProgramByForceOnlyAfterTheWaitAndLogsIt) {
     const fs::path record = scratch_ / "started.txt";
     EnvOverride recordEnv(L"QZ_LAUNCH_RECORD", record.wstring());
     auto stuck = installAndStart({"--qz-hold"});
     ASSERT_TRUE(eventually([&] { return processAlive(stuck.id()); }));
     const auto before = std::chrono::steady_clock::now();
-    ASSERT_EQ(run(installer(), {"/S", "/UPDATE", "/WAITPID=" + std::to_string(stuck.id())}), 0);
+    ASSERT_EQ(run(installer(), {"/S", "/UPDATE", "/WAITPID=" + std::to_string(stuck.id()), "/WAITSECONDS=3"}), 0);
     // Not a speed check: the installer must not give up on the program early.
-    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::seconds(59));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2900));
     EXPECT_FALSE(stuck.wait().success());
     EXPECT_NE(readBytes(updateLog()).find("the running program (process " + std::to_string(stuck.id()) +
-                                         ") did not end within 60 s and was ended by force\r\n"),
+                                         ") did not end within 3 s and was ended by force\r\n"),
               std::string::npos)
         << readBytes(updateLog());
     const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
@@ -372,19 +378,34 @@ TEST_F(InstallerWin, UpdateNeitherWaitsForNorEndsAProcessOfAnotherProgram) {
     EXPECT_TRUE(eventually([&] { return readBytes(record) == "started " + program + "\n"; })) << readBytes(record);
 }
 
-TEST_F(InstallerWin, AWaitPidThatIsNotAProcessIdIsRefusedAndNothingIsInstalled) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"/S", "/UPDATE", "/WAITPID=12abc"},
-             {"/S", "/UPDATE", "/WAITPID="},
-             {"/S", "/UPDATE", "/WAITPID=-4"},
-             {"/S", "/UPDATE", "/WAITPID=0x10"},
-             {"/S", "/WAITPID=1234"},  // only an update waits for a program
-         }) {
-        EXPECT_EQ(run(installer(), args), 2) << args.back();
-        EXPECT_FALSE(fs::exists(installFolder())) << args.back();
-        EXPECT_FALSE(entryExists(HKEY_CURRENT_USER)) << args.back();
-    }
+// A command line the installer refuses (error level 2) before it installs anything.
+struct RefusedCommandLine {
+    const char* name;
+    std::vector<std::string> args;
+    friend void PrintTo(const RefusedCommandLine& c, std::ostream* os) { *os << c.name; }
+};
+
+class InstallerWinRefusal : public InstallerWin, public ::testing::WithParamInterface<RefusedCommandLine> {};
+
+TEST_P(InstallerWinRefusal, IsRefusedAndNothingIsInstalled) {
+    EXPECT_EQ(run(installer(), GetParam().args), 2);
+    EXPECT_FALSE(fs::exists(installFolder()));
+    EXPECT_FALSE(entryExists(HKEY_CURRENT_USER));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    InstallerWin, InstallerWinRefusal,
+    ::testing::Values(
+        RefusedCommandLine{"WaitPidWithLetters", {"/S", "/UPDATE", "/WAITPID=12abc"}},
+        RefusedCommandLine{"WaitPidEmpty", {"/S", "/UPDATE", "/WAITPID="}},
+        RefusedCommandLine{"WaitPidNegative", {"/S", "/UPDATE", "/WAITPID=-4"}},
+        RefusedCommandLine{"WaitPidInHex", {"/S", "/UPDATE", "/WAITPID=0x10"}},
+        RefusedCommandLine{"WaitPidWithoutUpdate", {"/S", "/WAITPID=1234"}},  // only an update waits for a program
+        RefusedCommandLine{"WaitSecondsZero", {"/S", "/UPDATE", "/WAITPID=1234", "/WAITSECONDS=0"}},
+        RefusedCommandLine{"WaitSecondsWithLetters", {"/S", "/UPDATE", "/WAITPID=1234", "/WAITSECONDS=3s"}},
+        RefusedCommandLine{"WaitSecondsOverAnHour", {"/S", "/UPDATE", "/WAITPID=1234", "/WAITSECONDS=3601"}},
+        RefusedCommandLine{"WaitSecondsWithoutWaitPid", {"/S", "/UPDATE", "/WAITSECONDS=3"}}),
+    [](const ::testing::TestParamInfo<RefusedCommandLine>& info) { return std::string(info.param.name); });
 
 TEST_F(InstallerWin, UninstallRemovesTheProgramsWebEngineFoldersAndKeepsTheMembersFiles) {
     ASSERT_EQ(run(installer(), {"/S"}), 0);

@@ -44,6 +44,32 @@ TEST_F(PairingWin, LinesAreTrimmedAndDoneComesOnceAfterThem) {
     }
 }
 
+TEST_F(PairingWin, AWriterLeftBehindDoesNotHoldDone) {
+    EnvOverride mode(L"QZ_STANDIN_PAIR", L"leave-writer 50");
+    ASSERT_TRUE(qz::core::runPair(services_, std::nullopt).ok);
+    const auto events = events_.waitForDone();
+    ASSERT_FALSE(events.empty());
+    ASSERT_EQ(events.back().name, "pair://done");
+    ASSERT_EQ(events.front().name, "pair://line");
+    const std::string first = events.front().payload.get<std::string>();
+    ASSERT_EQ(first.rfind("writer pid=", 0), 0u) << first;
+    const std::uint64_t writer = std::stoull(first.substr(11));
+    track(writer);
+    // Its next write after that fails, which ends it; had done waited for
+    // it, it would have run out of time instead.
+    const fs::path end = appdata_ / ("writer-" + std::to_string(writer) + ".end");
+    ASSERT_TRUE(qz::test::eventually([&] { return fs::exists(end); })) << "the writer's output is still open";
+    EXPECT_EQ(readBytes(end), "cut off") << "done waited for the writer to end";
+}
+
+TEST_F(PairingWin, ALineThatNeverEndsStopsAtTheLineLimit) {
+    EnvOverride mode(L"QZ_STANDIN_PAIR", L"endless-line 67108864");
+    ASSERT_TRUE(qz::core::runPair(services_, std::nullopt).ok);
+    const auto events = events_.waitForDone();
+    ASSERT_EQ(events.size(), 1u) << "a line past the limit was emitted";
+    EXPECT_EQ(events[0].name, "pair://done");
+}
+
 TEST_F(PairingWin, AMissingDaemonFailsTheStart) {
     fs::remove(daemon_);
     const auto started = qz::core::runPair(services_, std::nullopt);

@@ -45,6 +45,31 @@ TEST_F(RunDaemonWin, BothStreamsAreDrainedAtOnce) {
     EXPECT_EQ(result.value, "end");
 }
 
+TEST_F(RunDaemonWin, OutputPastTheLimitIsRefused) {
+    // The host closes its end at the limit: the daemon's next write fails.
+    const auto result = qz::core::runDaemon(services_, {"flood-out", std::to_string(64 << 20)});
+    ASSERT_FALSE(result.ok);
+    EXPECT_EQ(result.error, qz::core::kRunOutputTooLarge);
+}
+
+TEST_F(RunDaemonWin, AWriterLeftBehindDoesNotHoldTheRun) {
+    // The writer inherits the output and writes every 50 ms for 30 s: the
+    // run answers while it writes, and its next write after that fails.
+    const auto result = qz::core::runDaemon(services_, {"leave-writer", "50"});
+    ASSERT_TRUE(result.ok) << result.error;
+    const std::string out = result.value.get<std::string>();
+    const size_t at = out.find("writer pid=");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::uint64_t writer = std::stoull(out.substr(at + 11));
+    track(writer);
+    EXPECT_NE(out.find("{\"event\":\"paired\"}"), std::string::npos);
+    // Its next write after that fails, which ends it; had the run waited for
+    // it, it would have run out of time instead.
+    const fs::path end = appdata_ / ("writer-" + std::to_string(writer) + ".end");
+    ASSERT_TRUE(qz::test::eventually([&] { return fs::exists(end); })) << "the writer's output is still open";
+    EXPECT_EQ(readBytes(end), "cut off") << "the run waited for the writer to end";
+}
+
 TEST_F(RunDaemonWin, AMissingDaemonIsProgramNotFound) {
     fs::remove(daemon_);
     const auto result = qz::core::runDaemon(services_, {"retirement-status"});

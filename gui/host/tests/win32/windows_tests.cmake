@@ -26,6 +26,7 @@ set(QZ_PORTABLE_CORE_TESTS
   core/updater/updater_release_comment_test.cpp
   core/updater/updater_semantic_version_test.cpp
   core/setup/boot_hide_watcher_test.cpp
+  core/setup/data_file_json_test.cpp
   core/uninstall/uninstall_checks_test.cpp
   core/web/page_policy_test.cpp
   core/web/url_policy_test.cpp
@@ -41,7 +42,8 @@ target_include_directories(qz_windows_tests PRIVATE win32)
 target_compile_options(qz_windows_tests PRIVATE -Wall -Wextra)
 # The fixture tables shared with the page's tests, read through Wine's Z: drive.
 target_compile_definitions(qz_windows_tests PRIVATE
-  QZ_SETUP_EVIDENCE_CASES="Z:${CMAKE_SOURCE_DIR}/gui/tests/fixtures/setup-evidence-cases.json")
+  QZ_SETUP_EVIDENCE_CASES="Z:${CMAKE_SOURCE_DIR}/gui/tests/fixtures/setup-evidence-cases.json"
+  QZ_DATA_FILE_TEXTS="Z:${CMAKE_SOURCE_DIR}/gui/tests/fixtures/data-file-texts.json")
 set_target_properties(qz_windows_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QZ_WINDOWS_TESTS_DIR})
 
 # The daemon stand-in, beside the tests that install it.

@@ -67,6 +67,13 @@ export function createBridge({
     return configBaseForUpdate(await invoke('read_config'));
   }
 
+  // The file's text and the configuration read from it (see configBaseForUpdate).
+  async function readConfigTextForUpdate() {
+    const text = await invoke('read_config');
+    configBaseForUpdate(text);
+    return typeof text === 'string' ? text : '';
+  }
+
   return {
     runDaemon,
 
@@ -107,13 +114,15 @@ export function createBridge({
 
     /**
      * Shallow merge into config.json: each top-level key of the patch
-     * replaces that key's whole value. Nothing is written when the current
-     * file cannot be read as a JSON object (see readConfigForUpdate).
+     * replaces that key's whole value, and every byte it does not change
+     * stays as the file has it (see mergedConfigText). Nothing is written
+     * when the current file cannot be read as a JSON object (see
+     * readConfigForUpdate).
      */
     async writeConfig(patch) {
       if (!isObject(patch)) throw CONFIG_PATCH_NOT_OBJECT;
-      const current = await readConfigForUpdate();
-      await invoke('write_config', { json: mergedConfigText(current, patch) });
+      const text = await readConfigTextForUpdate();
+      await invoke('write_config', { json: mergedConfigText(text, patch) });
     },
 
     openUrl: (url) => invokeForNothing('open_url', { url }),

@@ -13,31 +13,73 @@ const MODULE_LABELS = Object.freeze({
   world_buffs: 'World Buffs',
 });
 
-const NO_VALUE = '—';
-
-function isTime(value) {
+function isFiniteNumber(value) {
   return typeof value === 'number' && Number.isFinite(value);
 }
 
 function nowSecFrom(opts) {
   const nowSec = opts && opts.nowSec;
-  return isTime(nowSec) ? nowSec : Math.floor(Date.now() / 1000);
+  return isFiniteNumber(nowSec) ? nowSec : Math.floor(Date.now() / 1000);
 }
 
 function staleAfterFrom(opts) {
   const staleAfterSec = opts && opts.staleAfterSec;
-  return isTime(staleAfterSec) ? staleAfterSec : DEFAULT_STALE_AFTER_SEC;
+  return isFiniteNumber(staleAfterSec) ? staleAfterSec : DEFAULT_STALE_AFTER_SEC;
+}
+
+// status.json is outside input: every field shown is checked for its type
+// and range here, and anything else shows the placeholder, never its raw
+// form (Infinity, NaN, "[object Object]", a list's join).
+
+/** The placeholder of a field that is absent or cannot be shown. */
+export const NO_VALUE = '—';
+
+/** The text the error line shows for an error that carries no text. */
+export const UNTOLD_ERROR = 'The companion hit an error.';
+
+function isAbsent(value) {
+  return value === undefined || value === null;
+}
+
+/** A text field as shown: a non-empty string, else null. */
+function shownText(value) {
+  return typeof value === 'string' && value !== '' ? value : null;
+}
+
+/** A Unix time in seconds: a finite number not below 0. */
+function isUnixTime(value) {
+  return isFiniteNumber(value) && value >= 0;
 }
 
 /**
- * A field shown as text. status.json is outside input: an object or a list
- * where a text belongs shows as its JSON, since String() of a parsed object
- * with its own `toString` key throws and would stop the poll.
+ * `lastSyncAt` as shown: the relative time at `nowSec`; "never" when absent
+ * or not a Unix time.
  */
-function text(value) {
-  if (typeof value === 'string') return value;
-  if (value !== null && typeof value === 'object') return JSON.stringify(value);
-  return String(value);
+export function lastSyncText(value, nowSec) {
+  return isUnixTime(value) ? relativeTime(nowSec - value) : 'never';
+}
+
+/**
+ * `eventsSyncedTotal` as a count: a finite number not below 0, rounded down;
+ * 0 when absent; null (shown as the placeholder) for anything else.
+ */
+export function eventCountOf(value) {
+  if (isAbsent(value)) return 0;
+  return isFiniteNumber(value) && value >= 0 ? Math.floor(value) : null;
+}
+
+/** `watermark` as shown: a finite number as is, else the placeholder. */
+export function syncCursorText(value) {
+  return isFiniteNumber(value) ? String(value) : NO_VALUE;
+}
+
+/**
+ * `lastError` as shown: null when there is no error (a falsy value); its
+ * text; or, for an error that is not a text, UNTOLD_ERROR.
+ */
+export function lastErrorText(value) {
+  if (!value) return null;
+  return shownText(value) ?? UNTOLD_ERROR;
 }
 
 /** The label of an add-on module; an unknown module shows under its own name. */
@@ -120,11 +162,7 @@ export function degradedModuleText(modules) {
       const evidence = modules[name];
       if (!isObject(evidence) || evidence.enabled === false || evidence.healthy !== false) continue;
       const lastError = isObject(evidence.lastError) ? evidence.lastError : {};
-      const detail = lastError.message
-        ? text(lastError.message)
-        : lastError.code
-          ? text(lastError.code)
-          : 'module sync failed';
+      const detail = shownText(lastError.message) ?? shownText(lastError.code) ?? 'module sync failed';
       return `${moduleLabel(name)}: ${detail}`;
     }
   }
@@ -133,14 +171,14 @@ export function degradedModuleText(modules) {
 
 function badgeOf(status, nowSec, staleAfterSec) {
   if (status.lastError) return 'error';
-  if (isTime(status.updatedAt) && nowSec - status.updatedAt > staleAfterSec) return 'stale';
+  if (isFiniteNumber(status.updatedAt) && nowSec - status.updatedAt > staleAfterSec) return 'stale';
   if (status.healthState === 'degraded') return 'error';
   if (status.connected) return 'connected';
   return 'disconnected';
 }
 
 function versionText(value) {
-  return value === undefined || value === null || value === '' ? NO_VALUE : text(value);
+  return shownText(value) ?? NO_VALUE;
 }
 
 const BADGE_TONES = Object.freeze({
@@ -183,14 +221,14 @@ export function formatStatus(status, opts = {}) {
   }
   const nowSec = nowSecFrom(opts);
   const badge = badgeOf(status, nowSec, staleAfterFrom(opts));
-  let error = null;
-  if (status.lastError) error = text(status.lastError);
-  else if (status.healthState === 'degraded') error = degradedModuleText(status.modules);
+  let error = lastErrorText(status.lastError);
+  if (error === null && status.healthState === 'degraded') error = degradedModuleText(status.modules);
+  const events = eventCountOf(status.eventsSyncedTotal);
   return {
     badge,
     showConnectCta: status.connected !== true || badge === 'stale',
-    lastSync: isTime(status.lastSyncAt) ? relativeTime(nowSec - status.lastSyncAt) : 'never',
-    events: formatEventCount(status.eventsSyncedTotal),
+    lastSync: lastSyncText(status.lastSyncAt, nowSec),
+    events: events === null ? NO_VALUE : formatEventCount(events),
     error,
     daemonVersion: versionText(status.daemonVersion),
     addonVersion: versionText(status.addonVersion),
@@ -202,7 +240,7 @@ export function statusHeadline(status, opts = {}) {
   const formatted = formatStatus(status, opts);
   switch (formatted.badge) {
     case 'connected':
-      if (!isTime(status.lastSyncAt)) {
+      if (!isUnixTime(status.lastSyncAt)) {
         return {
           tone: 'ok',
           headline: 'Connected — waiting for your first sync',
@@ -224,7 +262,7 @@ export function statusHeadline(status, opts = {}) {
       return {
         tone: 'err',
         headline: 'Something needs a look',
-        subline: formatted.error || 'The companion hit an error.',
+        subline: formatted.error || UNTOLD_ERROR,
       };
     case 'disconnected':
       return { tone: 'idle', headline: 'Not connected', subline: 'Waiting to link up with the guild.' };

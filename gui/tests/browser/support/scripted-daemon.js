@@ -13,6 +13,16 @@
 // Scenario fields (all optional):
 // - `status`, `config`: the files (an object is written as JSON, text as it
 //   is, null or absent for no file). A config write stores the parsed object.
+// - `timeline`: [{ atMs, status, everySec, config }, …] in time order: what
+//   the daemon writes from the page's clock time `atMs` on. The phase's
+//   `status` (an object, or null for no file) is written at `atMs` and, with
+//   `everySec`, again every that many seconds, as a running daemon does;
+//   each write stamps its time (whole seconds) into `updatedAt`, and into
+//   `lastSyncAt` where the status has one. Without `everySec` it is written
+//   once (a daemon that hung or quit after it). A phase's `config`, where it
+//   has one, replaces config.json when the phase begins. Before the first
+//   phase, `status` and `config` are as given; from then on the phase in
+//   force decides status.json, whatever a test sets meanwhile.
 // - `logs`: { [log name]: text }, or one text for every log.
 // - `runs`: { [daemon subcommand]: answer }. An object answer is printed as
 //   JSON, text as it is. `byOption(option, table, otherwise)` answers by the
@@ -91,6 +101,29 @@ function scriptedHandlers(sim, subcommands) {
   const option = (args, name) => { const i = args.indexOf(name); return i < 0 ? '' : args[i + 1]; };
   const printed = (value) => (sim.chatter ? `${sim.chatter}\n${text(value)}\n` : text(value));
 
+  // The timeline's phase in force (the page's clock only moves forward, so
+  // the search starts from the last one found).
+  let phaseAt = -1;
+  function followTimeline() {
+    const phases = Array.isArray(sim.timeline) ? sim.timeline : [];
+    const now = Date.now();
+    while (phaseAt + 1 < phases.length && phases[phaseAt + 1].atMs <= now) {
+      phaseAt += 1;
+      if (has(phases[phaseAt], 'config')) sim.config = phases[phaseAt].config;
+    }
+    if (phaseAt < 0) return;
+    const phase = phases[phaseAt];
+    if (phase.status === null || typeof phase.status !== 'object') {
+      sim.status = phase.status ?? null;
+      return;
+    }
+    const periodMs = phase.everySec > 0 ? phase.everySec * 1000 : Infinity;
+    const writtenMs = periodMs === Infinity ? phase.atMs : phase.atMs + Math.floor((now - phase.atMs) / periodMs) * periodMs;
+    const writtenSec = Math.floor(writtenMs / 1000);
+    sim.status = Object.assign({}, phase.status, { updatedAt: writtenSec },
+      has(phase.status, 'lastSyncAt') ? { lastSyncAt: writtenSec } : {});
+  }
+
   // Settles one answer: a failure throws, a hold waits for its release.
   function settle(name, answer, shown) {
     if (answer && typeof answer === 'object' && has(answer, '$fail')) throw answer.$fail;
@@ -148,8 +181,8 @@ function scriptedHandlers(sim, subcommands) {
   const builtins = {
     run_daemon: runDaemon,
     run_pair: (args, fake) => { sendEvents('run_pair', fake); return null; },
-    read_status: () => text(sim.status),
-    read_config: () => text(sim.config),
+    read_status: () => { followTimeline(); return text(sim.status); },
+    read_config: () => { followTimeline(); return text(sim.config); },
     write_config: ({ json }) => { sim.config = JSON.parse(json); return null; },
     read_log: ({ name }) => (typeof sim.logs === 'string' ? sim.logs : text(sim.logs[name])),
     pick_folder: () => (sim.picks.length > 0 ? sim.picks.shift() : null),

@@ -180,14 +180,16 @@ export async function connectPage(app) {
   const url = `http://127.0.0.1:${app.debugPort}`;
   await waitFor(async () => (await fetch(`${url}/json/version`)).ok, { what: 'remote debugging port' });
   app.browser = await chromium.connectOverCDP(url, { noDefaults: true });
-  app.page = await waitFor(() => {
+  const page = await waitFor(() => {
     for (const context of app.browser.contexts()) {
       for (const p of context.pages()) if (p.url().startsWith('quorvane://localhost/')) return p;
     }
     return null;
   }, { what: 'the app page' });
-  await app.page.waitForFunction(() => globalThis.quorvaneShell !== undefined);
-  return app.page;
+  await page.waitForFunction(() => globalThis.quorvaneShell !== undefined);
+  app.page = page;
+  app.pageConnectedAt = Date.now();
+  return page;
 }
 
 // Invokes a command from the page; resolves { ok, value } or { ok: false, error }.
@@ -204,6 +206,23 @@ export function invokeFromPage(page, command, args) {
 // Whether the host's main window is mapped on the X display.
 export async function windowVisible(page) {
   return page.evaluate(() => globalThis.quorvaneShell.window.isVisible());
+}
+
+// The host's boot-hide watcher keeps a set-up install's window hidden for 60
+// ticks of 60 ms, from before the page loads. Resolves once that span is over
+// counted from when the page of `app` connected (so after the watcher's
+// start), with a second for ticks a loaded machine runs late.
+export const BOOT_HIDE_MS = 60 * 60;
+export async function pastBootHide(app) {
+  const left = app.pageConnectedAt + BOOT_HIDE_MS + 1000 - Date.now();
+  if (left > 0) await new Promise((r) => setTimeout(r, left));
+}
+
+// Resolves once the page has drawn two frames (a shown window is painted).
+export function painted(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+  }));
 }
 
 // Hides the window through the page's command and waits until the page

@@ -10,8 +10,12 @@ import os from 'node:os';
 import path from 'node:path';
 
 const TOOLS = ['/usr/sbin/nginx', '/usr/bin/openssl', '/usr/sbin/update-ca-certificates'];
-// Test programs of several checkouts may change the trust store at once.
-const updateTrustStore = () => execFileSync('flock', ['/tmp/quorvane-test-trust-store.lock', 'update-ca-certificates'],
+// Test programs of several checkouts may change the trust store at once: a
+// certificate is added or removed, and the store rebuilt, under one lock, so
+// that none vanishes under another program's rebuild and fails it. `change`
+// is a shell command over "$1" and "$2".
+const changeTrustStore = (change, ...args) => execFileSync('flock',
+  ['/tmp/quorvane-test-trust-store.lock', 'sh', '-c', `${change} && update-ca-certificates`, 'sh', ...args],
   { stdio: 'ignore' });
 
 /** Why the server cannot run here, or null. */
@@ -55,8 +59,7 @@ export async function startHttpsServer({ port, root, limitRate = null, proxied =
   openssl(['x509', '-req', '-in', 'server.csr', '-CA', 'ca.crt', '-CAkey', 'ca.key', '-CAcreateserial', '-days', '2',
     '-extfile', 'server.ext', '-out', 'server.crt'], dir);
   const installedCa = `/usr/local/share/ca-certificates/quorvane-update-test-${process.pid}.crt`;
-  fs.copyFileSync(path.join(dir, 'ca.crt'), installedCa);
-  updateTrustStore();
+  changeTrustStore('cp "$1" "$2"', path.join(dir, 'ca.crt'), installedCa);
 
   const temps = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi']
     .map((t) => `  ${t}_temp_path ${path.join(dir, `tmp-${t}`)};`).join('\n');
@@ -86,8 +89,7 @@ ${limitRate ? `    limit_rate ${limitRate};\n` : ''}${proxies}  }
       nginx.kill('SIGTERM');
       await new Promise((resolve) => nginx.once('exit', resolve));
     }
-    fs.rmSync(installedCa, { force: true });
-    updateTrustStore();
+    changeTrustStore('rm -f "$1"', installedCa);
     fs.rmSync(dir, { recursive: true, force: true });
   };
   for (let i = 0; i < 250; i += 1) {

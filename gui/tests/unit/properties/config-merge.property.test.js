@@ -1,6 +1,6 @@
 // Properties of the configuration merge (lib/config-merge) over any
 // config.json and any patch: a member's fields outside the patch survive
-// every write, and a file that is not a whole JSON object (torn, damaged,
+// every write byte for byte, and a file that is not a whole JSON object (torn, damaged,
 // another kind of value) is never written over.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -20,19 +20,35 @@ const configObject = fc.dictionary(key, fc.jsonValue({ maxDepth: 3 }), { maxKeys
 // config.json as the daemon or an editor may have written it.
 const configText = fc
   .tuple(configObject, fc.constantFrom(undefined, 2, 4, '\t'), fc.constantFrom('', '\n', '\r\n', '  \n'))
-  .map(([value, space, tail]) => ({ value, text: JSON.stringify(value, null, space) + tail }));
+  .map(([value, space, tail]) => ({ value, space, tail, text: JSON.stringify(value, null, space) + tail }));
 
-test('a write keeps every field outside the patch and takes every field of the patch', () => {
-  checkProperty(FILE, 'merge keeps fields', [configText, configObject], ({ value, text }, patch) => {
+// The exact text JSON.stringify gives a top-level member of a file it wrote with `space`.
+function memberText(key, value, space) {
+  if (space === undefined) return `${JSON.stringify(key)}:${JSON.stringify(value)}`;
+  const indent = typeof space === 'number' ? ' '.repeat(space) : space;
+  return `${JSON.stringify(key)}: ${JSON.stringify(value, null, space).replaceAll('\n', `\n${indent}`)}`;
+}
+
+// A text's lines without their trailing commas, sorted.
+const layoutLines = (text) => text.split('\n').map((line) => line.replace(/,$/, '')).sort();
+
+test('a write keeps every field outside the patch, byte for byte, and takes every field of the patch', () => {
+  checkProperty(FILE, 'merge keeps fields', [configText, configObject], ({ value, space, tail, text }, patch) => {
     const base = configBaseForUpdate(text);
     assert.deepStrictEqual(base, value);
-    const written = mergedConfigText(base, patch);
-    assert.ok(written.endsWith('}\n') && !written.endsWith('\n\n'), 'one trailing newline');
+    const written = mergedConfigText(text, patch);
     const read = parseDataFile(written);
     assert.notEqual(read, null);
-    assert.equal(written, `${JSON.stringify(read, null, 2)}\n`, 'two-space indentation');
+    assert.ok(written.endsWith(tail), 'what follows the object stays');
+    if (space === 2 && tail === '\n') {
+      // Line by line, as JSON.parse cannot keep the order of keys such as "0".
+      assert.deepStrictEqual(layoutLines(written), layoutLines(`${JSON.stringify(read, null, 2)}\n`),
+        'a file the page wrote stays two-space JSON with one trailing newline');
+    }
     for (const k of Object.keys(value)) {
-      if (!Object.hasOwn(patch, k)) assert.deepStrictEqual(read[k], value[k], `kept ${k}`);
+      if (Object.hasOwn(patch, k)) continue;
+      assert.deepStrictEqual(read[k], value[k], `kept ${k}`);
+      assert.ok(written.includes(memberText(k, value[k], space)), `kept ${k} byte for byte`);
     }
     for (const k of Object.keys(patch)) assert.deepStrictEqual(read[k], patch[k], `patched ${k}`);
     assert.deepStrictEqual(new Set(Object.keys(read)), new Set([...Object.keys(value), ...Object.keys(patch)]));

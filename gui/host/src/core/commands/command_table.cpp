@@ -47,26 +47,69 @@ std::optional<std::string> checkType(const Json& v, ArgType type) {
     return std::nullopt;
 }
 
-// The deepest nesting of objects and lists in a JSON text, strings skipped.
-// Exact for valid JSON, which is all the parser accepts.
-size_t nestingDepth(std::string_view text) {
-    size_t depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
+// Builds the argument value from the parser's events, leaving out every
+// object or list that would begin deeper than kMaxArgsNesting, with all it
+// holds (a member whose value is left out is left out with it). The parser
+// itself keeps its place in a list, not on the stack, so no depth of text
+// can overflow either.
+class ShallowValueBuilder : public nlohmann::json_sax<Json> {
+public:
+    Json take() { return std::move(root_); }
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool v) override { return put(v); }
+    bool number_integer(number_integer_t v) override { return put(v); }
+    bool number_unsigned(number_unsigned_t v) override { return put(v); }
+    bool number_float(number_float_t v, const string_t&) override { return put(v); }
+    bool string(string_t& v) override { return put(std::move(v)); }
+    bool binary(binary_t& v) override { return put(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return open(Json::value_t::object); }
+    bool start_array(std::size_t) override { return open(Json::value_t::array); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override {
+        if (leftOut_ == 0) key_ = std::move(k);
+        return true;
     }
-    return deepest;
-}
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    // Where the next value goes: the root, the end of the open list, or the
+    // open object's member named by the last key.
+    Json& slot() {
+        if (open_.empty()) return root_;
+        Json& container = *open_.back();
+        if (container.is_array()) {
+            container.push_back(nullptr);
+            return container.back();
+        }
+        return container[key_];
+    }
+    bool put(Json value) {
+        if (leftOut_ == 0) slot() = std::move(value);
+        return true;
+    }
+    bool open(Json::value_t type) {
+        if (leftOut_ > 0 || open_.size() >= kMaxArgsNesting) {
+            ++leftOut_;
+            return true;
+        }
+        Json& placed = slot();
+        placed = Json(type);
+        open_.push_back(&placed);  // a list's earlier items never move while a later one is open
+        return true;
+    }
+    bool close() {
+        if (leftOut_ > 0) --leftOut_;
+        else open_.pop_back();
+        return true;
+    }
+
+    Json root_;
+    std::vector<Json*> open_;  // the objects and lists being filled, outermost first
+    std::size_t leftOut_ = 0;  // how deep inside a left-out object or list the parser is
+    std::string key_;
+};
 
 }  // namespace
 
@@ -76,10 +119,10 @@ const std::vector<CommandSpec>& commandTable() {
         {"run_pair", {{"profile", ArgType::OptionalText}}, Runs::UiThread, HandledBy::Core},  // starts its worker
         {"start_capture", {}, Runs::UiThread, HandledBy::Core},
         {"stop_capture", {}, Runs::OwnThread, HandledBy::Core},
-        {"read_status", {}, Runs::UiThread, HandledBy::Core},
-        {"read_config", {}, Runs::UiThread, HandledBy::Core},
+        {"read_status", {}, Runs::OwnThread, HandledBy::Core},
+        {"read_config", {}, Runs::OwnThread, HandledBy::Core},
         {"write_config", {{"json", ArgType::Text}}, Runs::UiThread, HandledBy::Core},
-        {"read_log", {{"name", ArgType::Text}}, Runs::UiThread, HandledBy::Core},
+        {"read_log", {{"name", ArgType::Text}}, Runs::OwnThread, HandledBy::Core},
         {"open_folder", {{"path", ArgType::Text}}, Runs::UiThread, HandledBy::Core},
         {"reveal_item", {{"path", ArgType::Text}}, Runs::OwnThread, HandledBy::Core},  // asks the session bus first
         {"pick_folder", {}, Runs::UiThread, HandledBy::Shell},  // answers when the dialog closes
@@ -103,10 +146,9 @@ const CommandSpec* findCommand(std::string_view name) {
 }
 
 Json argsFromText(std::string_view text) {
-    if (nestingDepth(text) > kMaxArgsNesting) return Json::object();
-    Json args = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (args.is_discarded()) return Json::object();
-    return args;
+    ShallowValueBuilder builder;
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) return Json::object();
+    return builder.take();
 }
 
 std::optional<std::string> decodeArgs(const CommandSpec& spec, const Json& args) {

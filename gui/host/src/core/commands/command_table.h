@@ -31,8 +31,9 @@ struct ArgSpec {
 enum class Runs {
     UiThread,   // on the UI thread, in order; answered when the handler replies (at once, or
                 // later: a dialog closing, run_pair's worker taking over)
-    OwnThread,  // may wait on a child process, the session bus or the network: a thread of its
-                // own, so the tray and the window never freeze
+    OwnThread,  // may wait on a child process, the session bus, the network or a file system
+                // (reads of the data folder's files): a thread of its own, so the tray and the
+                // window never freeze
 };
 
 // Which layer registers the command's handler: the core, or the desktop
@@ -54,11 +55,14 @@ const CommandSpec* findCommand(std::string_view name);
 
 // The page's argument text as JSON, as the page channel hands it over. Text
 // that is not JSON counts as an empty object, so the declared keys are then
-// reported missing; any other value is checked as it stands. So does text
-// nested deeper than kMaxArgsNesting: no command's arguments come near it,
-// and copying or printing a JSON value recurses once per level, so a page
-// call nested a hundred thousand levels deep would overflow the stack of the
-// thread that carries it.
+// reported missing; any other value is checked as it stands. An object or
+// list that begins deeper than kMaxArgsNesting is left out, with what it
+// holds, and the rest is read: no declared argument comes near that depth
+// (so an undeclared key is ignored whatever it holds, and a declared one
+// nested that deep is the wrong type either way), while copying or printing
+// a JSON value recurses once per level, so a page call nested a hundred
+// thousand levels deep would overflow the stack of the thread that carries
+// it.
 inline constexpr size_t kMaxArgsNesting = 64;
 Json argsFromText(std::string_view text);
 

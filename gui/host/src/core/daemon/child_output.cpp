@@ -7,9 +7,6 @@ std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// How often a quiet pipe looks at the exit clock.
-constexpr int kPollMs = 100;
-
 }  // namespace
 
 void ChildExitClock::markExited() { exitedAtMs_.store(nowMs(), std::memory_order_release); }
@@ -21,9 +18,11 @@ bool ChildExitClock::outputGraceOver() const {
 
 long long readChildOutput(platform::OwnedHandle& pipe, char* buffer, std::size_t size, const ChildExitClock& clock) {
     for (;;) {
-        const long long n = platform::readSomeWithin(pipe, buffer, size, kPollMs);
-        if (n != platform::kReadTimedOut) return n;
+        // Looked at before every read, not only after a quiet one: a
+        // leftover that writes steadily would otherwise keep the run open.
         if (clock.outputGraceOver()) return 0;
+        const long long n = platform::readSomeWithin(pipe, buffer, size, static_cast<int>(kOutputPoll.count()));
+        if (n != platform::kReadTimedOut) return n;
     }
 }
 

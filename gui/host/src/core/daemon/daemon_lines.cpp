@@ -4,7 +4,7 @@
 
 namespace qz::core {
 bool PairLineReader::take(std::string_view line) {
-    if (!isValidUtf8(line)) {
+    if (line.size() > kMaxPairLineBytes || !isValidUtf8(line)) {
         stopped_ = true;
         return false;
     }
@@ -26,6 +26,12 @@ bool PairLineReader::feed(std::string_view chunk) {
         }
     }
     pending_.erase(0, start);
+    // One byte of room for a "\r" whose "\n" has not come yet.
+    if (pending_.size() > kMaxPairLineBytes + 1) {
+        stopped_ = true;
+        std::string().swap(pending_);
+        return false;
+    }
     return true;
 }
 

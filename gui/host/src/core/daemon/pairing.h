@@ -27,7 +27,9 @@ CommandResult runPair(const HostServices& services, const std::optional<std::str
 
 // The pairing worker's body: reads the child's output through an 8192-byte
 // buffer and emits every non-blank trimmed line, stopping at the end, a read
-// error or a line that is not UTF-8; closes the pipe, waits for the exit
+// error, a line that is not UTF-8 or one longer than kMaxPairLineBytes, or
+// kOutputAfterExit after the child's exit (a process it left behind may hold
+// the output open, quiet or writing); closes the pipe, waits for the exit
 // (no time limit) and emits `pair://done` once.
 void runPairWorker(platform::ChildProcess child,
                    const std::function<void(const std::string&, const Json&)>& emitEvent);

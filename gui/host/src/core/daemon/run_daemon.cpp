@@ -9,10 +9,15 @@
 namespace qz::core {
 namespace {
 
-void readToEnd(platform::OwnedHandle& pipe, std::string& into, const ChildExitClock& clock) {
+void readToEnd(platform::OwnedHandle& pipe, std::string& into, bool& tooLarge, const ChildExitClock& clock) {
     if (!pipe.valid()) return;
     char buffer[65536];
     for (long long n; (n = readChildOutput(pipe, buffer, sizeof buffer, clock)) > 0;) {
+        if (into.size() + static_cast<std::size_t>(n) > kMaxRunOutputBytes) {
+            tooLarge = true;
+            std::string().swap(into);  // nothing of it is answered: free it now, not at the exit
+            break;
+        }
         into.append(buffer, static_cast<std::size_t>(n));
     }
     pipe.close();
@@ -25,8 +30,8 @@ FinishedRun finishRun(platform::ChildProcess& child) {
     ChildExitClock clock;
     // Each pipe on its own thread, so a child that fills one pipe while the
     // host reads the other can never stall; the exit is awaited meanwhile.
-    std::thread outReader([&] { readToEnd(child.stdoutPipe(), run.output.out, clock); });
-    std::thread errReader([&] { readToEnd(child.stderrPipe(), run.output.err, clock); });
+    std::thread outReader([&] { readToEnd(child.stdoutPipe(), run.output.out, run.output.outTooLarge, clock); });
+    std::thread errReader([&] { readToEnd(child.stderrPipe(), run.output.err, run.output.errTooLarge, clock); });
     run.status = child.wait();
     clock.markExited();
     outReader.join();
@@ -47,9 +52,13 @@ CommandResult runDaemon(const HostServices& services, const std::vector<std::str
     auto launched = platform::launch(request);
     if (!launched.ok()) return CommandResult::failure("failed to launch daemon: " + launched.error());
 
-    const FinishedRun run = finishRun(launched.value());
-    if (run.output.out.empty() && !run.status.success()) return CommandResult::failure(lossyUtf8(run.output.err));
-    return CommandResult::success(lossyUtf8(run.output.out));
+    FinishedRun run = finishRun(launched.value());
+    if (run.output.outTooLarge) return CommandResult::failure(kRunOutputTooLarge);
+    if (run.output.out.empty() && !run.status.success()) {
+        if (run.output.errTooLarge) return CommandResult::failure(kRunErrorTooLarge);
+        return CommandResult::failure(toLossyUtf8(std::move(run.output.err)));
+    }
+    return CommandResult::success(toLossyUtf8(std::move(run.output.out)));
 }
 
 }  // namespace qz::core

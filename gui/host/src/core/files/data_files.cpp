@@ -13,9 +13,9 @@ namespace {
 CommandResult readDataFile(std::string_view name, const EnvReader& readEnv) {
     const auto folder = resolveDataFolder(readEnv);
     if (!folder.ok()) return CommandResult::failure(folder.error());
-    const auto text = readTextOrEmpty(folder.value() / pathFromUtf8(name));
+    auto text = readTextOrEmpty(folder.value() / pathFromUtf8(name));
     if (!text.ok()) return CommandResult::failure(text.error());
-    return CommandResult::success(text.value());
+    return CommandResult::success(std::move(text.value()));
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ using DesktopResolver = std::function<Outcome<std::filesystem::path>()>;
 inline constexpr std::string_view kNotPlainFileName = "not a plain file name";
 
 // Writes `contents` to `filename` in the Desktop folder and answers the
-// file's full path. `filename` must be one plain name (no folder part, not
-// "." or ".."), so the report never lands outside the Desktop.
+// file's full path. `filename` must be one plain name (no folder part, no
+// NUL, not "." or ".."), so the report never lands outside the Desktop and
+// the path answered is the file written.
 CommandResult saveDiagnosticsToDesktop(std::string_view filename, std::string_view contents,
                                        const DesktopResolver& desktop = platform::desktopFolder);
 

@@ -7,9 +7,13 @@ namespace qz::core {
 
 Outcome<std::string> readTextOrEmpty(const std::filesystem::path& file) {
     using Result = Outcome<std::string>;
-    auto read = platform::readWholeFile(file);
+    auto read = platform::readWholeFile(file, kMaxTextFileBytes);
     if (!read.ok()) {
         if (read.error().notFound) return Result::success({});
+        if (read.error().tooLarge) {
+            return Result::failure(pathForPage(file.filename()) + " is larger than " + std::to_string(kMaxTextFileBytes) +
+                                   " bytes");
+        }
         return Result::failure(read.error().text);
     }
     if (!isValidUtf8(read.value())) return Result::failure(std::string(kNotUtf8Text));

@@ -8,6 +8,7 @@
 
 namespace qz::core {
 
+// Both texts are read as the page reads a data file (core/setup/data_file_json).
 // config.json shows a finished setup: an object whose "paired" is the boolean
 // true, or whose "profiles" is a non-empty object with one member that is an
 // object whose "paired" is the boolean true. Other types never count.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace qz::platform {
 namespace {
@@ -35,13 +36,31 @@ bool isFolder(const std::filesystem::path& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Why a file of this kind and size is not read, or nullopt for a regular
+// file within the limit.
+std::optional<IoError> refuseUnlessRegular(const struct stat& st, std::uint64_t maxBytes) {
+    if (S_ISDIR(st.st_mode)) return osError(EISDIR);
+    if (!S_ISREG(st.st_mode)) return IoError{false, kNotRegularFile};
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return fileTooLarge(maxBytes);
+    return std::nullopt;
+}
+
 }  // namespace
 
-Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file) {
+Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
     using Result = Outcome<std::string, IoError>;
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Looked at before the open too, so a device is never even opened (an
+    // open can have effects of its own, or wait); the open cannot wait for
+    // a FIFO's writer, and what was opened is looked at again.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return Result::failure(lastOsError());
+    if (auto refused = refuseUnlessRegular(st, maxBytes)) return Result::failure(*refused);
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return Result::failure(lastOsError());
+    if (::fstat(fd.get(), &st) != 0) return Result::failure(lastOsError());
+    if (auto refused = refuseUnlessRegular(st, maxBytes)) return Result::failure(*refused);
     std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -50,6 +69,8 @@ Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file) {
             return Result::failure(lastOsError());
         }
         if (n == 0) return Result::success(std::move(out));
+        // The file may have grown since it was looked at.
+        if (out.size() + static_cast<size_t>(n) > maxBytes) return Result::failure(fileTooLarge(maxBytes));
         out.append(buf, static_cast<size_t>(n));
     }
 }

@@ -35,18 +35,28 @@ bool isFolder(const std::filesystem::path& p) {
 
 }  // namespace
 
-Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file) {
+Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
     using Result = Outcome<std::string, IoError>;
-    // Full sharing, so the daemon can keep writing or replacing the file.
+    // Full sharing, so the daemon can keep writing or replacing the file. A
+    // folder does not open without backup semantics (access denied).
     Handle h(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return Result::failure(lastOsError());
+    // A pipe or a character device a link leads to could hold a read for
+    // ever, or never end.
+    if (GetFileType(h.get()) != FILE_TYPE_DISK) return Result::failure(IoError{false, kNotRegularFile});
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h.get(), &size)) return Result::failure(lastOsError());
+    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) return Result::failure(fileTooLarge(maxBytes));
     std::string out;
+    out.reserve(static_cast<size_t>(size.QuadPart));
     char buf[65536];
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(h.get(), buf, sizeof buf, &got, nullptr)) return Result::failure(lastOsError());
         if (got == 0) return Result::success(std::move(out));
+        // The file may have grown since its size was taken.
+        if (out.size() + got > maxBytes) return Result::failure(fileTooLarge(maxBytes));
         out.append(buf, got);
     }
 }

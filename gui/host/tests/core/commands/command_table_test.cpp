@@ -67,24 +67,49 @@ TEST(CommandTable, ArgumentDecoding) {
     }
 }
 
-TEST(CommandTable, ArgumentTextNestedTooDeeplyCountsAsNotJson) {
-    const auto nested = [](size_t levels) {
-        return R"({"args":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
-    };
-    // 64 levels (the object and 63 lists) read as they stand; one more, or a
-    // hundred thousand, read as an empty object, so run_daemon reports its
-    // argument missing instead of the router copying the value recursively.
+TEST(CommandTable, WhatLiesDeeperThanTheNestingLimitIsLeftOutAndTheRestIsRead) {
+    const auto lists = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const auto nested = [&](size_t levels) { return R"({"args":)" + lists(levels - 1) + "}"; };
+    // 64 levels (the object and 63 lists) read as they stand. One more, or a
+    // hundred thousand: the lists that begin past the limit are left out,
+    // so the router never copies a value recursively that deep, and the
+    // declared argument is reported as the wrong type it is.
     EXPECT_EQ(qz::core::argsFromText(nested(64)), Json::parse(nested(64)));
-    const auto* spec = qz::core::findCommand("run_daemon");
+    const auto* runDaemon = qz::core::findCommand("run_daemon");
     for (size_t levels : {65, 100000}) {
         const Json args = qz::core::argsFromText(nested(levels));
-        EXPECT_EQ(args, Json::object()) << levels;
-        EXPECT_EQ(qz::core::decodeArgs(*spec, args), "command run_daemon missing required key args");
+        EXPECT_EQ(args, Json::parse(nested(64))) << levels;
+        EXPECT_EQ(qz::core::decodeArgs(*runDaemon, args),
+                  "invalid args `args` for command `run_daemon`: invalid type: sequence, expected a string");
     }
+
+    // An undeclared key is ignored whatever it holds: nested a hundred deep,
+    // or a hundred thousand, before or after the declared one, in lists or
+    // in objects.
+    std::string deepObject = "1";
+    for (int i = 0; i < 100; ++i) deepObject = R"({"a":)" + deepObject + "}";
+    const auto* writeConfig = qz::core::findCommand("write_config");
+    for (const std::string& deep : {deepObject, lists(100), lists(100000)}) {
+        for (const std::string& text : {R"({"json":"{}","extra":)" + deep + "}", R"({"extra":)" + deep + R"(,"json":"{}"})"}) {
+            const Json args = qz::core::argsFromText(text);
+            EXPECT_EQ(qz::core::decodeArgs(*writeConfig, args), std::nullopt) << text.substr(0, 40);
+            EXPECT_EQ(args.at("json"), "{}") << text.substr(0, 40);
+        }
+    }
+    // Only the levels past the limit go; the items and members beside the
+    // deep ones stay.
+    const Json kept = qz::core::argsFromText(R"({"json":"x","extra":[1,)" + lists(100) + R"(,2,{"b":)" + lists(100) + R"(,"c":3}]})");
+    EXPECT_EQ(kept.at("extra").size(), 4u);
+    EXPECT_EQ(kept.at("extra").at(0), 1);
+    EXPECT_EQ(kept.at("extra").at(2), 2);
+    EXPECT_EQ(kept.at("extra").at(3).at("c"), 3);
+
     // Brackets inside a text do not count as nesting.
     const std::string text = R"({"json":")" + std::string(1000, '[') + R"("})";
     EXPECT_EQ(qz::core::argsFromText(text).at("json").get<std::string>().size(), 1000u);
     EXPECT_EQ(qz::core::argsFromText("{not json"), Json::object());
+    EXPECT_EQ(qz::core::argsFromText(R"({"json":"x")" + lists(100000)), Json::object());  // cut off: not JSON
+    EXPECT_EQ(qz::core::argsFromText("[1,2]"), Json::parse("[1,2]"));
 }
 
 TEST(Dispatcher, UnknownOrUnregisteredNamesAreNotHandled) {

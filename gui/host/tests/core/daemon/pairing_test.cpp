@@ -4,6 +4,7 @@
 #include "core/daemon/pairing.h"
 #include "core/text.h"
 #include "support/daemon_sim_fixture.h"
+#include "support/peak_memory.h"
 
 namespace {
 
@@ -75,6 +76,20 @@ TEST(PairLineReader, StopsAtTheFirstLineThatIsNotUtf8) {
         {"\xC3\xA9t\xC3\xA9\n", {"\xC3\xA9t\xC3\xA9"}},
     };
     for (const auto& [out, expected] : cases) EXPECT_EQ(readAll({out}), expected);
+}
+
+TEST(PairLineReader, StopsAtALineLongerThanTheLimit) {
+    using qz::core::kMaxPairLineBytes;
+    const std::string longest(kMaxPairLineBytes, 'x');
+    const std::string tooLong(kMaxPairLineBytes + 1, 'x');
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+        {{"one\n", longest + "\r\n", "two\n"}, {"one", longest, "two"}},
+        {{"one\n", longest, "\r", "\n", "two"}, {"one", longest, "two"}},
+        {{"one\n", tooLong + "\ntwo\n"}, {"one"}},
+        {{"one\n", tooLong, "\ntwo\n"}, {"one"}},  // refused before its line ending comes
+        {{"one\n", tooLong}, {"one"}},               // and at the end of the output
+    };
+    for (const auto& [chunks, expected] : cases) EXPECT_EQ(readAll(chunks), expected) << chunks.size();
 }
 
 TEST(TrimUnicodeWhitespace, RemovesEveryWhiteSpaceCharacterAtBothEnds) {
@@ -159,6 +174,38 @@ TEST_F(RunPair, DoneFollowsTheExitEvenWhenAHelperHoldsTheOutputOpen) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     expectDoneOnceAtTheEnd(events);
     EXPECT_EQ(json::parse(lineTexts(events).back()).value("event", ""), "paired");
+}
+
+TEST_F(RunPair, DoneFollowsTheExitWhileAHelperKeepsWritingToTheOutput) {
+    // A line every 50 ms for half a minute: no read ever times out. Done
+    // still comes while the helper is at it, and the worker's closed pipe
+    // ends the helper at its next write.
+    scenario({{"faults", {{"pair", "leak-output"}}}, {"leakSeconds", 30}, {"leakWriteMs", 50}, {"pairDelaySeconds", 0}});
+    ASSERT_TRUE(qz::core::runPair(services_, std::nullopt).ok);
+    const auto events = events_.waitForDone();
+    const auto helpers = leakedHelpers();
+    ASSERT_EQ(helpers.size(), 1u);
+    expectDoneOnceAtTheEnd(events);
+    const auto lines = lineTexts(events);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[debug] helper still running"), lines.end());
+    ASSERT_TRUE(qz::test::eventually([&] { return !leakedHelperEnd(helpers[0]).empty(); }))
+        << "the helper's output is still open";
+    EXPECT_EQ(leakedHelperEnd(helpers[0]), "cut off") << "done waited for the helper to end";
+}
+
+TEST_F(RunPair, OutputThatNeverEndsALineStopsAtTheLineLimit) {
+    // 256 MiB without a line ending, then the usual lines (the first one
+    // continues it): nothing is emitted, the reading stops at the limit and
+    // memory grows by about the limit, not by the output.
+    using qz::test::kMiB;
+    scenario({{"faults", {{"pair", "flood-line"}}}, {"floodBytes", 256 * kMiB}, {"pairDelaySeconds", 0}});
+    const qz::test::PeakMemory peak;
+    ASSERT_TRUE(peak.started());
+    ASSERT_TRUE(qz::core::runPair(services_, std::nullopt).ok);
+    const auto events = events_.waitForDone();
+    expectDoneOnceAtTheEnd(events);
+    EXPECT_EQ(events.size(), 1u) << "a line past the limit, or one after it, was emitted";
+    EXPECT_LT(peak.growth(), 8 * qz::core::kMaxPairLineBytes) << "peak grew by " << peak.growth() / kMiB << " MiB";
 }
 
 TEST_F(RunPair, AnswersBeforeThePairingEnds) {

@@ -5,6 +5,7 @@
 #include "core/daemon/child_output.h"
 #include "core/daemon/run_daemon.h"
 #include "support/daemon_sim_fixture.h"
+#include "support/peak_memory.h"
 
 namespace {
 
@@ -95,6 +96,34 @@ TEST_F(RunDaemon, DrainsBothPipesTogether) {
     EXPECT_EQ(r.value.get<std::string>().size(), big.size() + 4);
 }
 
+TEST_F(RunDaemon, OutputPastTheLimitIsRefusedWithoutBeingHeld) {
+    // 256 MiB of log text before the answer: reading stops at the limit and
+    // the pipe is closed (the daemon's next write fails), so memory grows by
+    // about the limit, not by the output.
+    using qz::core::kMaxRunOutputBytes;
+    using qz::test::kMiB;
+    scenario({{"faults", {{"retirement-status", "flood"}}}, {"floodBytes", 256 * kMiB}});
+    const qz::test::PeakMemory peak;
+    ASSERT_TRUE(peak.started());
+    const CommandResult r = runDaemon(services_, {"retirement-status"});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "daemon output is larger than 16777216 bytes");
+    EXPECT_LT(peak.growth(), 2 * kMaxRunOutputBytes) << "peak grew by " << peak.growth() / kMiB << " MiB";
+
+    // Up to the limit, the whole output is the answer.
+    const std::string answer = "{\"state\":\"unpaired\",\"profiles\":{}}\n";
+    scenario({{"faults", {{"retirement-status", "flood"}}}, {"floodBytes", kMaxRunOutputBytes - answer.size()}});
+    const CommandResult full = runDaemon(services_, {"retirement-status"});
+    ASSERT_TRUE(full.ok) << full.error;
+    const std::string& text = full.value.get_ref<const std::string&>();
+    EXPECT_EQ(text.size(), kMaxRunOutputBytes);
+    EXPECT_EQ(text.substr(text.size() - answer.size()), answer);
+
+    // A standard error past the limit, where it would be the answer.
+    scenario({{"scripted", {{"retirement-status", {{"stderr", {std::string(kMaxRunOutputBytes + 1, 'e')}}, {"exitCode", 1}}}}}});
+    EXPECT_EQ(runDaemon(services_, {"retirement-status"}).error, "daemon error output is larger than 16777216 bytes");
+}
+
 TEST_F(RunDaemon, OutputHeldOpenPastTheExitIsCutOffAfterTheGrace) {
     // The daemon exits at once but leaves a helper holding its output open
     // for a minute: the run answers with what was printed, shortly after the
@@ -107,6 +136,24 @@ TEST_F(RunDaemon, OutputHeldOpenPastTheExitIsCutOffAfterTheGrace) {
     EXPECT_EQ(r.value, "{\"state\":\"unpaired\",\"profiles\":{}}\n");
     EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_GE(took, qz::core::kOutputAfterExit);
+}
+
+TEST_F(RunDaemon, AHelperThatKeepsWritingPastTheExitIsCutOffToo) {
+    // The helper writes a line every 50 ms for half a minute, so no read
+    // ever waits long enough to time out. The run still answers while the
+    // helper is at it, and closes its ends of the pipes: the helper's next
+    // write fails, which ends it (a run that waited for it would find it at
+    // the end of its time instead).
+    scenario({{"faults", {{"retirement-status", "leak-output"}}}, {"leakSeconds", 30}, {"leakWriteMs", 50}});
+    const CommandResult r = runDaemon(services_, {"retirement-status"});
+    const auto helpers = leakedHelpers();
+    ASSERT_EQ(helpers.size(), 1u);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(firstObjectLine(r.value.get<std::string>()), json::parse("{\"state\":\"unpaired\",\"profiles\":{}}"));
+    EXPECT_NE(r.value.get<std::string>().find("[debug] helper still running\n"), std::string::npos);
+    ASSERT_TRUE(qz::test::eventually([&] { return !leakedHelperEnd(helpers[0]).empty(); }))
+        << "the helper's output is still open";
+    EXPECT_EQ(leakedHelperEnd(helpers[0]), "cut off") << "the run waited for the helper to end";
 }
 
 TEST_F(RunDaemon, OutputThatKeepsComingAfterAQuietSpellIsAllRead) {

@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "core/commands/command_handlers.h"
 #include "core/files/data_files.h"
 #include "core/files/log_files.h"
+#include "core/files/text_files.h"
 #include "core/setup/setup_evidence.h"
 #include "core/text.h"
+#include "platform/file_io.h"
 #include "support/file_test_support.h"
 
 using qz::core::CommandResult;
@@ -150,6 +160,59 @@ TEST_F(DataFolderTest, AFolderWhereAFileBelongs) {
     expectError(qz::core::writeConfig("{}"), "Is a directory (os error 21)");
     EXPECT_TRUE(fs::is_directory(data / "config.json"));
     EXPECT_EQ(qz::test::readBytes(data / "config.json.tmp"), "{}");
+}
+
+TEST_F(DataFolderTest, WhatIsNotARegularFileIsRefusedAtOnceAndNeverRead) {
+    // A FIFO no one writes to would hold a read for ever, a link to a device
+    // like /dev/zero never ends; neither is read, and the refusal comes at
+    // once. A socket cannot even be opened.
+    makeData();
+    const fs::path fifo = data / "status.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", data / "config.json");
+    fs::create_symlink("/dev/null", data / "supervise.log");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = (data / "daemon.log").string();
+    ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+    sockPath.copy(addr.sun_path, sockPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+
+    // Each read on a thread of its own, so a read that blocks fails the test
+    // instead of hanging it.
+    auto status = std::async(std::launch::async, [] { return qz::core::readStatus(); });
+    auto config = std::async(std::launch::async, [] { return qz::core::readConfig(); });
+    auto supervise = std::async(std::launch::async, [] { return qz::core::readLog("supervise.log"); });
+    auto daemonLog = std::async(std::launch::async, [] { return qz::core::readLog("daemon.log"); });
+    const bool answered = status.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!answered) {
+        // Lets the blocked read go: a writer comes and goes.
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_TRUE(answered) << "the read of a FIFO waited for a writer";
+    expectError(status.get(), "not a regular file");
+    expectError(config.get(), "not a regular file");
+    expectError(supervise.get(), "not a regular file");
+    expectError(daemonLog.get(), "not a regular file");
+    ::close(sock);
+}
+
+TEST_F(DataFolderTest, AFileLargerThanTheLimitIsRefusedWithItsName) {
+    using qz::core::kMaxTextFileBytes;
+    makeData();
+    const std::string atLimit(kMaxTextFileBytes, 'x');
+    qz::test::writeBytes(data / "status.json", atLimit);
+    expectText(qz::core::readStatus(), atLimit);
+    qz::test::writeBytes(data / "config.json", atLimit + "x");
+    qz::test::writeBytes(data / "daemon.log", atLimit + "x");
+    expectError(qz::core::readConfig(), "config.json is larger than 16777216 bytes");
+    expectError(qz::core::readLog("daemon.log"), "daemon.log is larger than 16777216 bytes");
+    // A file that reports no size (those of /proc) is held to the limit as
+    // it is read.
+    EXPECT_NE(qz::platform::readWholeFile("/proc/self/status", 1 << 20).value().find("VmRSS:"), std::string::npos);
+    EXPECT_TRUE(qz::platform::readWholeFile("/proc/self/status", 16).error().tooLarge);
 }
 
 TEST_F(DataFolderTest, AFailedTemporaryWriteLeavesConfigUntouched) {

@@ -89,12 +89,15 @@ TEST_F(DesktopTest, SaveFailuresAreTexts) {
     });
     EXPECT_EQ(unresolved.error, "cannot resolve Desktop: unknown path");
 
-    // Only a plain name is written, so nothing lands outside the Desktop.
+    // Only a plain name is written, so nothing lands outside the Desktop, and
+    // the file written is the one answered.
     fs::create_directories(home / "Desktop");
-    for (const char* name : {"../escaped.txt", "sub/report.txt", "/tmp/report.txt", "..", ".", ""}) {
+    const std::string nul("abuse-nul\0.bashrc", 17);
+    for (const std::string& name : std::vector<std::string>{"../escaped.txt", "sub/report.txt", "/tmp/report.txt", "..", ".", "", nul}) {
         EXPECT_EQ(qz::core::saveDiagnosticsToDesktop(name, "x").error, "not a plain file name") << name;
     }
     EXPECT_FALSE(fs::exists(home / "escaped.txt"));
+    EXPECT_TRUE(fs::is_empty(home / "Desktop")) << "a name cut short at its NUL was written";
 }
 
 TEST_F(DesktopTest, SavingAtAChosenPathAnswersThatPath) {

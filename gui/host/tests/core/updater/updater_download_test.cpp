@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/updater/update_download.h"
 #include "support/https_test_server.h"
 #include "support/lying_http_server.h"
 #include "support/minisign_fixture.h"
+#include "support/process_shared.h"
 
 namespace {
 
@@ -21,6 +25,7 @@ using qz::core::updater::DownloadLimits;
 using qz::core::updater::downloadUpdate;
 using qz::test::HttpsTestServer;
 using qz::test::LyingHttpServer;
+using qz::test::ProcessShared;
 using qz::test::SilentListener;
 
 struct Recorded {
@@ -67,125 +72,171 @@ private:
     bool mounted_ = false;
 };
 
-// One server serves every case: installing the test CA is the slow part.
-TEST(UpdateDownload, AgainstARealHttpsServer) {
-    if (auto reason = HttpsTestServer::unavailableReason()) GTEST_SKIP() << *reason;
-    LyingHttpServer cutShort(300000, 120000);   // promises 300000 bytes, sends 120000
-    LyingHttpServer endless(0, 300000);         // no length given (chunked to the client), 300000 bytes
-    SilentListener noTls;                        // takes the connection, never a TLS word
-    HttpsTestServer server([&](const HttpsTestServer& s) {
+// The site every case downloads from: the HTTPS server with its extra
+// routes and the plain servers behind them, and a 3 MiB artifact.
+struct Site {
+    LyingHttpServer cutShort{300000, 120000};  // promises 300000 bytes, sends 120000
+    LyingHttpServer endless{0, 300000};        // no length given (chunked to the client), 300000 bytes
+    SilentListener noTls;                      // takes the connection, never a TLS word
+    HttpsTestServer server{[this](const HttpsTestServer& s) {
         return "    location = /to-http { return 302 http://127.0.0.1:" + std::to_string(s.trustedPort()) +
                "/update/artifact.run; }\n"
                "    location = /truncated { proxy_pass http://127.0.0.1:" + std::to_string(cutShort.port()) +
                "; proxy_buffering off; }\n"
                "    location = /unknown-length { proxy_pass http://127.0.0.1:" + std::to_string(endless.port()) +
                "; proxy_buffering off; }\n";
-    });
-    ASSERT_TRUE(server.running()) << "nginx did not start";
-
+    }};
     std::string artifact;
-    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) artifact.push_back(static_cast<char>((i * 131) & 0xff));
-    qz::test::writeBytes(server.siteRoot() / "update" / "artifact.run", artifact);
-    ArtifactHasher expectedHash;
-    expectedHash.update(artifact.data(), artifact.size());
-    const auto expectedDigest = expectedHash.finish();
+    qz::core::updater::ArtifactDigest digest{};
 
-    {
-        SCOPED_TRACE("a whole download: Started with the length, Progress adding up to it, Finished last");
-        TempFolder dir;
-        Recorded rec;
-        DownloadLimits limits;
-        limits.progressInterval = std::chrono::milliseconds(0);  // every chunk reported
-        const auto got = downloadUpdate(server.url("/update/artifact.run"), dir / "u.run", rec.listener(), limits);
-        ASSERT_TRUE(got.ok()) << got.error();
-        EXPECT_EQ(got.value().size, artifact.size());
-        EXPECT_EQ(got.value().digest, expectedDigest);
-        EXPECT_EQ(qz::test::readBytes(dir / "u.run"), artifact);
-        ASSERT_GE(rec.events.size(), 3u);
-        EXPECT_EQ(rec.events.front().kind, DownloadEvent::Kind::Started);
-        EXPECT_EQ(rec.events.front().contentLength, std::optional<std::uint64_t>(artifact.size()));
-        EXPECT_EQ(rec.events.back().kind, DownloadEvent::Kind::Finished);
-        std::uint64_t sum = 0;
-        for (size_t i = 1; i + 1 < rec.events.size(); ++i) {
-            EXPECT_EQ(rec.events[i].kind, DownloadEvent::Kind::Progress);
-            EXPECT_GT(rec.events[i].chunkLength, 0u);
-            sum += rec.events[i].chunkLength;
-        }
-        EXPECT_EQ(sum, artifact.size());
+    Site() {
+        for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) artifact.push_back(static_cast<char>((i * 131) & 0xff));
+        qz::test::writeBytes(server.siteRoot() / "update" / "artifact.run", artifact);
+        ArtifactHasher hash;
+        hash.update(artifact.data(), artifact.size());
+        digest = hash.finish();
     }
-    {
-        SCOPED_TRACE("coalesced progress still adds up to every byte");
-        TempFolder dir;
-        Recorded rec;
-        DownloadLimits limits;
-        limits.progressInterval = std::chrono::hours(1);
-        ASSERT_TRUE(downloadUpdate(server.url("/update/artifact.run"), dir / "u.run", rec.listener(), limits).ok());
-        ASSERT_EQ(rec.events.size(), 3u) << "one Progress event carries everything";
-        EXPECT_EQ(rec.events[1].chunkLength, artifact.size());
-    }
+};
 
-    DownloadLimits small;
-    small.maxBytes = 100000;
-    DownloadLimits quick;
-    quick.timeouts.connect = std::chrono::milliseconds(700);
-    const struct {
-        const char* what;
-        std::string url;
-        DownloadLimits limits;
-        std::string error;       // exact, or a prefix when prefixOnly
-        bool prefixOnly;
-    } failures[] = {
-        {"404", server.url("/update/nothing.run"), {}, "update download failed (404)", false},
-        {"503", server.url("/unavailable"), {}, "update download failed (503)", false},
-        {"plain http", "http://127.0.0.1:" + std::to_string(server.trustedPort()) + "/update/artifact.run", {},
-         "update download refused: not an https URL: http://127.0.0.1:" + std::to_string(server.trustedPort()) +
-             "/update/artifact.run",
-         false},
-        {"redirect off https", server.url("/to-http"), {},
-         "update download failed: redirected to an address that is not https", false},
-        {"untrusted certificate", server.untrustedUrl("/update/artifact.run"), {}, "update download failed: ", true},
-        {"nothing listening", "https://127.0.0.1:" + std::to_string(HttpsTestServer::closedPort()) + "/u.run", {},
-         "update download failed: ", true},
-        {"too many redirects", server.url("/hop/11"), {}, "update download failed: ", true},
-        {"announced size over the limit", server.url("/update/artifact.run"), small,
-         "update download is larger than the limit of 100000 bytes", false},
-        {"unannounced size over the limit", server.url("/unknown-length"), small,
-         "update download is larger than the limit of 100000 bytes", false},
-        {"cut short", server.url("/truncated"), {}, "update download was cut short: ", true},
-        {"no TLS answer", "https://127.0.0.1:" + std::to_string(noTls.port()) + "/u.run", quick,
-         "update download failed: no connection to the update server within 700 ms", false},
-    };
-    for (const auto& f : failures) {
-        SCOPED_TRACE(f.what);
-        TempFolder dir;
-        Recorded rec;
-        const auto got = downloadUpdate(f.url, dir / "u.run", rec.listener(), f.limits);
-        ASSERT_FALSE(got.ok());
-        if (f.prefixOnly) {
-            EXPECT_EQ(got.error().rfind(f.error, 0), 0u) << got.error();
-            EXPECT_GT(got.error().size(), f.error.size()) << "the client's own description follows";
-        } else {
-            EXPECT_EQ(got.error(), f.error);
-        }
-        for (const auto& e : rec.events) EXPECT_NE(e.kind, DownloadEvent::Kind::Finished);
+// One site serves every case the process runs: installing the test CA is
+// the slow part (the build runs these cases in one process).
+[[maybe_unused]] const auto* const kSite = ::testing::AddGlobalTestEnvironment(new ProcessShared<Site>);
+
+class UpdateDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (auto reason = HttpsTestServer::unavailableReason()) GTEST_SKIP() << *reason;
+        ASSERT_TRUE(site().server.running()) << "nginx did not start";
     }
-    if (TinyDisk disk; disk.mounted()) {
-        SCOPED_TRACE("a download that does not fit on the disk");
-        const auto got = downloadUpdate(server.url("/update/artifact.run"), disk.path() / "u.run", {});
-        ASSERT_FALSE(got.ok());
-        EXPECT_EQ(got.error(), "update download could not be written: No space left on device (os error 28)");
-    } else {
-        std::fprintf(stderr, "note: the full-disk case needs a tmpfs mount, which this machine refuses\n");
+    static const Site& site() { return ProcessShared<Site>::get(); }
+};
+
+TEST_F(UpdateDownload, AWholeDownloadStartsWithTheLengthReportsProgressAddingUpToItAndFinishesLast) {
+    TempFolder dir;
+    Recorded rec;
+    DownloadLimits limits;
+    limits.progressInterval = std::chrono::milliseconds(0);  // every chunk reported
+    const auto got = downloadUpdate(site().server.url("/update/artifact.run"), dir / "u.run", rec.listener(), limits);
+    ASSERT_TRUE(got.ok()) << got.error();
+    EXPECT_EQ(got.value().size, site().artifact.size());
+    EXPECT_EQ(got.value().digest, site().digest);
+    EXPECT_EQ(qz::test::readBytes(dir / "u.run"), site().artifact);
+    ASSERT_GE(rec.events.size(), 3u);
+    EXPECT_EQ(rec.events.front().kind, DownloadEvent::Kind::Started);
+    EXPECT_EQ(rec.events.front().contentLength, std::optional<std::uint64_t>(site().artifact.size()));
+    EXPECT_EQ(rec.events.back().kind, DownloadEvent::Kind::Finished);
+    std::uint64_t sum = 0;
+    for (size_t i = 1; i + 1 < rec.events.size(); ++i) {
+        EXPECT_EQ(rec.events[i].kind, DownloadEvent::Kind::Progress);
+        EXPECT_GT(rec.events[i].chunkLength, 0u);
+        sum += rec.events[i].chunkLength;
     }
-    {
-        SCOPED_TRACE("an existing target is never written through");
-        TempFolder dir;
-        qz::test::writeBytes(dir / "u.run", "keep");
-        const auto got = downloadUpdate(server.url("/update/artifact.run"), dir / "u.run", {});
-        ASSERT_FALSE(got.ok());
-        EXPECT_EQ(got.error(), "update download could not be written: File exists (os error 17)");
-        EXPECT_EQ(qz::test::readBytes(dir / "u.run"), "keep");
-    }
+    EXPECT_EQ(sum, site().artifact.size());
 }
+
+TEST_F(UpdateDownload, CoalescedProgressStillAddsUpToEveryByte) {
+    TempFolder dir;
+    Recorded rec;
+    DownloadLimits limits;
+    limits.progressInterval = std::chrono::hours(1);
+    ASSERT_TRUE(downloadUpdate(site().server.url("/update/artifact.run"), dir / "u.run", rec.listener(), limits).ok());
+    ASSERT_EQ(rec.events.size(), 3u) << "one Progress event carries everything";
+    EXPECT_EQ(rec.events[1].chunkLength, site().artifact.size());
+}
+
+TEST_F(UpdateDownload, ADownloadThatDoesNotFitOnTheDisk) {
+    TinyDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "the full-disk case needs a tmpfs mount, which this machine refuses";
+    const auto got = downloadUpdate(site().server.url("/update/artifact.run"), disk.path() / "u.run", {});
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error(), "update download could not be written: No space left on device (os error 28)");
+}
+
+TEST_F(UpdateDownload, AnExistingTargetIsNeverWrittenThrough) {
+    TempFolder dir;
+    qz::test::writeBytes(dir / "u.run", "keep");
+    const auto got = downloadUpdate(site().server.url("/update/artifact.run"), dir / "u.run", {});
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error(), "update download could not be written: File exists (os error 17)");
+    EXPECT_EQ(qz::test::readBytes(dir / "u.run"), "keep");
+}
+
+// How a failure's error reads: exactly the text, the text and then the
+// address, or the text and then the client's own description.
+enum class Reads { Exactly, ThenTheAddress, ThenTheClientsWords };
+
+// A download that fails: the address (from the site), the limits, and the error.
+struct Failure {
+    const char* name;
+    std::function<std::string(const Site&)> url;
+    DownloadLimits limits;
+    std::string error;
+    Reads reads;
+    friend void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+};
+
+DownloadLimits smallLimit() {
+    DownloadLimits limits;
+    limits.maxBytes = 100000;
+    return limits;
+}
+
+DownloadLimits quickConnect() {
+    DownloadLimits limits;
+    limits.timeouts.connect = std::chrono::milliseconds(700);
+    return limits;
+}
+
+const Failure kFailures[] = {
+    {"NotFound", [](const Site& s) { return s.server.url("/update/nothing.run"); }, {},
+     "update download failed (404)", Reads::Exactly},
+    {"Unavailable", [](const Site& s) { return s.server.url("/unavailable"); }, {},
+     "update download failed (503)", Reads::Exactly},
+    {"PlainHttp",
+     [](const Site& s) {
+         return "http://127.0.0.1:" + std::to_string(s.server.trustedPort()) + "/update/artifact.run";
+     },
+     {}, "update download refused: not an https URL: ", Reads::ThenTheAddress},
+    {"RedirectOffHttps", [](const Site& s) { return s.server.url("/to-http"); }, {},
+     "update download failed: redirected to an address that is not https", Reads::Exactly},
+    {"UntrustedCertificate", [](const Site& s) { return s.server.untrustedUrl("/update/artifact.run"); }, {},
+     "update download failed: ", Reads::ThenTheClientsWords},
+    {"NothingListening",
+     [](const Site&) { return "https://127.0.0.1:" + std::to_string(HttpsTestServer::closedPort()) + "/u.run"; }, {},
+     "update download failed: ", Reads::ThenTheClientsWords},
+    {"TooManyRedirects", [](const Site& s) { return s.server.url("/hop/11"); }, {}, "update download failed: ",
+     Reads::ThenTheClientsWords},
+    {"AnnouncedSizeOverTheLimit", [](const Site& s) { return s.server.url("/update/artifact.run"); }, smallLimit(),
+     "update download is larger than the limit of 100000 bytes", Reads::Exactly},
+    {"UnannouncedSizeOverTheLimit", [](const Site& s) { return s.server.url("/unknown-length"); }, smallLimit(),
+     "update download is larger than the limit of 100000 bytes", Reads::Exactly},
+    {"CutShort", [](const Site& s) { return s.server.url("/truncated"); }, {}, "update download was cut short: ",
+     Reads::ThenTheClientsWords},
+    {"NoTlsAnswer", [](const Site& s) { return "https://127.0.0.1:" + std::to_string(s.noTls.port()) + "/u.run"; },
+     quickConnect(), "update download failed: no connection to the update server within 700 ms", Reads::Exactly},
+};
+
+class UpdateDownloadFailure : public UpdateDownload, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(UpdateDownloadFailure, FailsWithItsErrorAndNeverFinishes) {
+    const Failure& f = GetParam();
+    const std::string url = f.url(site());
+    TempFolder dir;
+    Recorded rec;
+    const auto got = downloadUpdate(url, dir / "u.run", rec.listener(), f.limits);
+    ASSERT_FALSE(got.ok());
+    switch (f.reads) {
+    case Reads::Exactly: EXPECT_EQ(got.error(), f.error); break;
+    case Reads::ThenTheAddress: EXPECT_EQ(got.error(), f.error + url); break;
+    case Reads::ThenTheClientsWords:
+        EXPECT_EQ(got.error().rfind(f.error, 0), 0u) << got.error();
+        EXPECT_GT(got.error().size(), f.error.size()) << "the client's own description follows";
+        break;
+    }
+    for (const auto& e : rec.events) EXPECT_NE(e.kind, DownloadEvent::Kind::Finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateDownload, UpdateDownloadFailure, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -175,49 +178,66 @@ TEST_F(UpdaterTest, ASignedNewerReleaseIsDownloadedVerifiedStartedAndTheProgramL
     EXPECT_EQ(effects.launchedBytes.size(), 1u);
 }
 
-TEST_F(UpdaterTest, NothingRunsWhenTheDownloadOrItsSignatureIsWrong) {
-    const std::string good = goodSignature("0.3.0");
-    const fs::path installer = server_->siteRoot() / "rel" / "good.run";
-    std::string relabelled = good;
-    relabelled.replace(relabelled.find("\ntrusted comment: ") + 1, 17, "trusted comment: forged ");
-    const struct {
-        const char* what;
-        std::string file;
-        std::string signature;
-        std::string error;
-    } cases[] = {
-        {"tampered installer", "tampered.run", good, "update signature does not match the downloaded file"},
-        {"signed by another key", "good.run", stranger_->sign(server_->siteRoot() / "rel" / "good.run"),
-         "update signature was made with another key"},
-        {"forged trusted comment", "good.run", relabelled,
-         "update signature's trusted comment does not match its global signature"},
-        {"not a minisign signature", "good.run", "-----BEGIN PGP SIGNATURE-----\nxyz\n-----END PGP SIGNATURE-----\n",
-         "update signature is not a minisign signature"},
-        {"missing installer", "gone.run", good, "update download failed (404)"},
-        // Genuine signatures of the publisher that do not name this offer.
-        {"an older release offered as 0.3.0", "good.run", key_->signRelease(installer, "0.2.70"),
-         "update signature is for version 0.2.70, not the offered 0.3.0"},
-        {"the release of another platform", "good.run", key_->signRelease(installer, "0.3.0", "windows-x86_64"),
-         "update signature is for platform windows-x86_64, not linux-x86_64"},
-        {"a version that only starts alike", "good.run", key_->signRelease(installer, "0.3.0-rc.1"),
-         "update signature is for version 0.3.0-rc.1, not the offered 0.3.0"},
-        {"a comment that names no release", "good.run", key_->sign(installer),
-         "update signature's trusted comment names no release version and platform"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        serve("0.3.0", c.file, c.signature);
-        Effects effects;
-        auto u = updater(effects);
-        ASSERT_TRUE(u->check().ok());
-        const auto outcome = u->downloadAndInstall("0.3.0", {});
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(outcome.error().rfind(c.error, 0), 0u) << outcome.error();
-        EXPECT_TRUE(effects.launchedBytes.empty());
-        EXPECT_EQ(effects.leaves, 0);
-        EXPECT_TRUE(effects.leftNothingBehind()) << "the download is deleted";
+// An offer of 0.3.0 whose download or signature is wrong: the installer
+// served, its signature (made when the case runs), and the error's start.
+struct WrongOffer {
+    const char* name;
+    const char* file;
+    std::function<std::string()> signature;
+    const char* error;
+    friend void PrintTo(const WrongOffer& c, std::ostream* os) { *os << c.name; }
+};
+
+class UpdaterWrongOffer : public UpdaterTest, public ::testing::WithParamInterface<WrongOffer> {
+public:
+    static std::vector<WrongOffer> cases() {
+        const auto installer = [] { return server_->siteRoot() / "rel" / "good.run"; };
+        const auto good = [] { return goodSignature("0.3.0"); };
+        return {
+            {"TamperedInstaller", "tampered.run", good, "update signature does not match the downloaded file"},
+            {"SignedByAnotherKey", "good.run", [=] { return stranger_->sign(installer()); },
+             "update signature was made with another key"},
+            {"ForgedTrustedComment", "good.run",
+             [=] {
+                 std::string relabelled = good();
+                 relabelled.replace(relabelled.find("\ntrusted comment: ") + 1, 17, "trusted comment: forged ");
+                 return relabelled;
+             },
+             "update signature's trusted comment does not match its global signature"},
+            {"NotAMinisignSignature", "good.run",
+             [] { return std::string("-----BEGIN PGP SIGNATURE-----\nxyz\n-----END PGP SIGNATURE-----\n"); },
+             "update signature is not a minisign signature"},
+            {"MissingInstaller", "gone.run", good, "update download failed (404)"},
+            // Genuine signatures of the publisher that do not name this offer.
+            {"AnOlderReleaseOfferedAsNewer", "good.run", [=] { return key_->signRelease(installer(), "0.2.70"); },
+             "update signature is for version 0.2.70, not the offered 0.3.0"},
+            {"TheReleaseOfAnotherPlatform", "good.run",
+             [=] { return key_->signRelease(installer(), "0.3.0", "windows-x86_64"); },
+             "update signature is for platform windows-x86_64, not linux-x86_64"},
+            {"AVersionThatOnlyStartsAlike", "good.run", [=] { return key_->signRelease(installer(), "0.3.0-rc.1"); },
+             "update signature is for version 0.3.0-rc.1, not the offered 0.3.0"},
+            {"ACommentThatNamesNoRelease", "good.run", [=] { return key_->sign(installer()); },
+             "update signature's trusted comment names no release version and platform"},
+        };
     }
+};
+
+TEST_P(UpdaterWrongOffer, NothingRunsAndTheDownloadIsDeleted) {
+    const WrongOffer& c = GetParam();
+    serve("0.3.0", c.file, c.signature());
+    Effects effects;
+    auto u = updater(effects);
+    ASSERT_TRUE(u->check().ok());
+    const auto outcome = u->downloadAndInstall("0.3.0", {});
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().rfind(c.error, 0), 0u) << outcome.error();
+    EXPECT_TRUE(effects.launchedBytes.empty());
+    EXPECT_EQ(effects.leaves, 0);
+    EXPECT_TRUE(effects.leftNothingBehind()) << "the download is deleted";
 }
+
+INSTANTIATE_TEST_SUITE_P(UpdaterTest, UpdaterWrongOffer, ::testing::ValuesIn(UpdaterWrongOffer::cases()),
+                         [](const ::testing::TestParamInfo<WrongOffer>& info) { return std::string(info.param.name); });
 
 TEST_F(UpdaterTest, OneUpdateAtATime) {
     serve("0.2.70", "good.run", goodSignature());

@@ -13,6 +13,19 @@
 //   print OUT ERR CODE        writes OUT to stdout, ERR to stderr, exits CODE
 //   flood BYTES               writes BYTES to stderr first, then "end" to stdout
 //   bytes HEX                 writes the bytes given in hex to stdout
+//   flood-out BYTES           writes BYTES of log lines to stdout, then "end";
+//                             a write that fails (the reader closed its end)
+//                             ends it with exit code 141
+//   endless-line BYTES        writes BYTES to stdout without a line ending,
+//                             then a pairing line (which continues it)
+//   leave-writer MS           starts a copy of itself that inherits its output
+//                             and, for 30 s, writes a line every MS ms (a
+//                             failed write ends it); prints "writer pid={pid}"
+//                             and a JSON object, and exits 0. At its end the
+//                             copy writes "cut off" (a write failed) or "ran
+//                             out" to %APPDATA%\writer-{pid}.end
+//   With %QZ_STANDIN_PAIR% set to "MODE ARG", `pair` runs as that mode
+//   (endless-line or leave-writer) with that argument.
 //   pair [--profile P]        prints pairing lines (see below), exits 0
 //   supervise | hold          prints a line with its process id, then waits
 //                             until it is killed
@@ -31,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,14 +81,28 @@ std::string jsonList(const std::vector<std::string>& items) {
     return out + "]";
 }
 
-void writeTo(DWORD which, const std::string& bytes) {
+// False when a write fails, as it does once the reader has closed its end.
+bool writeTo(DWORD which, const std::string& bytes) {
     const HANDLE h = GetStdHandle(which);
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD wrote = 0;
-        if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &wrote, nullptr)) return;
+        if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &wrote, nullptr)) return false;
         done += wrote;
     }
+    return true;
+}
+
+// Writes `total` bytes of `unit` repeated, in blocks; false at a failed write.
+bool writeRepeated(const std::string& unit, long long total) {
+    std::string block;
+    while (block.size() < (1u << 20)) block += unit;
+    for (long long left = total; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(block.size())));
+        if (!writeTo(STD_OUTPUT_HANDLE, block.substr(0, n))) return false;
+        left -= static_cast<long long>(n);
+    }
+    return true;
 }
 
 std::wstring env(const wchar_t* name) {
@@ -113,6 +141,12 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
 
+    // %QZ_STANDIN_PAIR% ("MODE ARG") makes `pair` behave as that mode.
+    const std::string pairAs = utf8(env(L"QZ_STANDIN_PAIR"));
+    if (!args.empty() && args[0] == "pair" && !pairAs.empty()) {
+        const size_t blank = pairAs.find(' ');
+        args = {pairAs.substr(0, blank), blank == std::string::npos ? "" : pairAs.substr(blank + 1)};
+    }
     const std::string sub = args.empty() ? "" : args[0];
     if (sub == "argv") {
         int n = 0;
@@ -143,6 +177,48 @@ int wmain(int argc, wchar_t** argv) {
             out += static_cast<char>(std::strtol(args[1].substr(i, 2).c_str(), nullptr, 16));
         }
         writeTo(STD_OUTPUT_HANDLE, out);
+        return 0;
+    }
+    if (sub == "flood-out" && args.size() == 2) {
+        if (!writeRepeated("[debug] " + std::string(119, '.') + "\n", std::atoll(args[1].c_str()))) return 141;
+        writeTo(STD_OUTPUT_HANDLE, "end");
+        return 0;
+    }
+    if (sub == "endless-line" && args.size() == 2) {
+        if (!writeRepeated(std::string(128, '.'), std::atoll(args[1].c_str()))) return 141;
+        writeTo(STD_OUTPUT_HANDLE, "{\"event\":\"paired\"}\n");
+        return 0;
+    }
+    if (sub == "leave-writer" && args.size() == 2) {
+        std::wstring line = L"\"" + std::wstring(self) + L"\" write-every " + std::wstring(args[1].begin(), args[1].end());
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+            writeTo(STD_ERROR_HANDLE, "cannot start the writer\n");
+            return 1;
+        }
+        writeTo(STD_OUTPUT_HANDLE, "writer pid=" + std::to_string(pi.dwProcessId) + "\n{\"event\":\"paired\"}\n");
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return 0;
+    }
+    if (sub == "write-every" && args.size() == 2) {
+        const DWORD gap = static_cast<DWORD>(std::atol(args[1].c_str()));
+        std::string how = "ran out";
+        for (const ULONGLONG end = GetTickCount64() + 30000; GetTickCount64() < end; Sleep(gap)) {
+            if (!writeTo(STD_OUTPUT_HANDLE, "[debug] writer still running\n")) {
+                how = "cut off";
+                break;
+            }
+        }
+        const std::wstring record = env(L"APPDATA") + L"\\writer-" + std::to_wstring(GetCurrentProcessId()) + L".end";
+        appendFile(record + L".tmp", how);
+        MoveFileExW((record + L".tmp").c_str(), record.c_str(), MOVEFILE_REPLACE_EXISTING);
         return 0;
     }
     if (sub == "pair") {

@@ -5,7 +5,9 @@
 
 import { accountRowPresentation, accountRows, worstReportedAccount } from '../../model/account-status.js';
 import { ANNIVERSARY, profileLabel, worseTone } from '../../model/profiles.js';
-import { formatEventCount, formatStatus, statusHeadline } from '../../model/status-format.js';
+import {
+  NO_VALUE, eventCountOf, formatEventCount, formatStatus, lastErrorText, statusHeadline, syncCursorText,
+} from '../../model/status-format.js';
 import { isObject } from '../../base/plain-values.js';
 import { formatWowPath } from '../../model/wow-path.js';
 
@@ -62,19 +64,22 @@ function connectionFigure(formatted, connected) {
   return connected ? { tone: 'ok', text: 'Linked to guild' } : { tone: 'err', text: 'Offline' };
 }
 
-/** The four figures of a status slice. */
+/**
+ * The four figures of a status slice and its error line (null: none).
+ * `events` is the count to count up to, or null when the slice's count
+ * cannot be shown.
+ */
 export function figuresModel(slice, opts = {}) {
   const formatted = formatStatus(slice, opts);
   const object = isObject(slice) ? slice : {};
-  const events = Number(object.eventsSyncedTotal);
-  const cursor = object.watermark;
   return {
     formatted,
     lastSync: formatted.lastSync,
-    events: Number.isFinite(events) && events > 0 ? Math.floor(events) : 0,
+    events: eventCountOf(object.eventsSyncedTotal),
     connected: Boolean(object.connected),
     connection: connectionFigure(formatted, Boolean(object.connected)),
-    cursor: cursor === undefined || cursor === null || cursor === '' ? '—' : String(cursor),
+    cursor: syncCursorText(object.watermark),
+    error: lastErrorText(object.lastError),
   };
 }
 
@@ -182,7 +187,7 @@ export function countUpFrames(from, target) {
   return frames;
 }
 
-/** A count as the figure shows it: "12,345". */
+/** A count as the figure shows it: "12,345"; the placeholder for null. */
 export function eventsText(n) {
-  return formatEventCount(n);
+  return n === null ? NO_VALUE : formatEventCount(n);
 }

@@ -119,6 +119,12 @@ function createCountUp(eventsValue) {
   function countUp(target) {
     if (countTimer !== null && countTarget === target) return; // already on its way there
     stopCount();
+    if (target === null) {
+      // A count that cannot be shown: the placeholder, and the next count
+      // goes on from the one remembered.
+      setText(eventsValue, eventsText(null));
+      return;
+    }
     const frames = countUpFrames(counted, target);
     if (!(target > counted)) {
       setText(eventsValue, eventsText(target));
@@ -324,9 +330,8 @@ export function renderStatus(ctx) {
     setText(cursorValue, figures.cursor);
 
     drawConnect(figures.formatted, configSlice, profile);
-    const lastError = slice && slice.lastError ? String(slice.lastError) : null;
-    show(errorPanel, lastError !== null);
-    if (lastError !== null) setText(errorMessage, lastError);
+    show(errorPanel, figures.error !== null);
+    if (figures.error !== null) setText(errorMessage, figures.error);
 
     drawFolder(configSlice);
     accounts.draw(accountsCardModel(config, status, profile, opts));

@@ -6,8 +6,8 @@
 # the tests as Windows programs under Wine, in a Wine prefix made afresh for
 # this run: the core and Win32 tests once with the prefix's own profile, once
 # with the profile in a folder outside the ANSI code page; the shell's tests
-# on Qt's offscreen platform, then those that need a desktop on Qt's windows
-# platform in a Wine desktop on a virtual display. Called by scripts/test.sh;
+# on Qt's offscreen platform (both ways too), then those that need a desktop
+# on Qt's windows platform in a Wine desktop on a virtual display. Called by scripts/test.sh;
 # runs alone too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -96,6 +96,10 @@ export WINEPATH="Z:$QT_MINGW/bin;Z:$MINGW_RUNTIME;Z:/usr/x86_64-w64-mingw32/lib"
 SHELL_TESTS="$BUILD_DIR/windows-tests/qz_shell_tests.exe"
 echo "==> shell tests under Wine (offscreen)"
 timeout 600 "$WINE" "$SHELL_TESTS" -platform offscreen --gtest_brief=1 --gtest_filter='-Desktop*' || status=1
+"$WINESERVER" -k >/dev/null 2>&1 || true
+echo "==> shell tests under Wine (offscreen), profile outside the ANSI code page"
+timeout 600 "$WINE" "$SHELL_TESTS" -platform offscreen --gtest_brief=1 --qz-profile-outside-ansi \
+  --gtest_filter='-Desktop*' || status=1
 "$WINESERVER" -k >/dev/null 2>&1 || true
 
 # A Wine desktop of its own (Wine then places, minimises and activates

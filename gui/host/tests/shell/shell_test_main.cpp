@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     if (const auto code = qz::shelltest::actAsSecondLaunch(argc, argv)) return *code;
-    qz::shelltest::ShellTestProgram program;
+    qz::shelltest::ShellTestProgram program(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -168,7 +168,7 @@ TEST_F(UpdaterFacilityTest, OnlyAVerifiedUpdateStartsItsInstallerAndItsDownloadI
         << refused.result.error;
     EXPECT_TRUE(events().empty()) << "no events were asked for";
     qz::shelltest::runEventsFor(std::chrono::milliseconds(500));
-    EXPECT_FALSE(installer_->recordedArguments());
+    EXPECT_FALSE(installer_->started());
     EXPECT_EQ(leaves_.load(), 0);
 
     serve("0.2.70", signedBy(*key_));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -50,6 +51,13 @@ public:
 
     // The installer's bytes, to serve as the update.
     const std::string& bytes() const { return bytes_; }
+
+    // Whether it has started: its record exists, whole or still being written.
+    bool started() const {
+        std::error_code ec;
+        return std::filesystem::exists(record_, ec) ||
+               std::filesystem::exists(std::filesystem::path(record_).concat(".part"), ec);
+    }
 
     // The arguments it was started with, once it has run.
     std::optional<std::vector<std::string>> recordedArguments() const {

@@ -5,7 +5,9 @@
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
 #         -DQZ_BUILD_SHELL=OFF
-# (scripts/test-windows.sh does this, then runs the tests under Wine.)
+# (scripts/test-windows.sh does this with the shell's part without the web
+# engine, against the Qt of scripts/build-qt-mingw.sh, then runs the tests
+# under Wine.)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,7 +18,9 @@ set(CMAKE_RC_COMPILER ${QZ_MINGW_TRIPLET}-windres)
 
 # Libraries and packages come from the mingw sysroot only, never from the
 # build machine's /usr; programs (code generators) from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${QZ_MINGW_TRIPLET})
+# QZ_QT_MINGW_PREFIX, when given, is a Qt built for the target
+# (scripts/build-qt-mingw.sh), found there like the sysroot's libraries.
+set(CMAKE_FIND_ROOT_PATH /usr/${QZ_MINGW_TRIPLET} ${QZ_QT_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

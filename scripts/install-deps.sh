@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything the build, the app and the tests need on Debian 12:
-# the toolchain and libraries, ccache, esbuild (bundles the page at build time), clang with libFuzzer for the fuzzing build,
-# clang-format, clang-tidy and shellcheck for the lint step,
+# the toolchain and libraries (with dpkg-dev and Ninja, which build Qt for
+# mingw-w64 from its Debian source), ccache, esbuild (bundles the page at build
+# time), clang with libFuzzer for the fuzzing build, clang-format, clang-tidy
+# and shellcheck for the lint step,
 # Qt 6 with its web engine, a virtual display, D-Bus, Chromium for the page
 # tests, minisign and nginx for the update tests, makeself for the Linux
 # release installer, mingw-w64, Wine and NSIS for the Windows cross build, its
@@ -15,7 +17,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
-  build-essential cmake pkg-config git ca-certificates esbuild
+  build-essential dpkg-dev cmake ninja-build pkg-config git ca-certificates esbuild
   clang libclang-rt-dev clang-format clang-tidy shellcheck ccache
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
   nlohmann-json3-dev libcurl4-openssl-dev libgcrypt20-dev libidn2-dev libgtest-dev

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Cross-builds the core, the Win32 platform layer, their tests, the daemon
-# stand-in and the NSIS installer for 64-bit Windows (mingw-w64, POSIX
-# threads), then runs the tests as one Windows program under Wine, in a Wine
-# prefix made afresh for this run: once with the prefix's own profile, once
-# with the profile in a folder outside the ANSI code page. Called by scripts/test.sh; runs alone too.
+# Cross-builds the core, the Win32 platform layer, the shell's part without
+# the web engine, their tests, the daemon stand-in and the NSIS installer for
+# 64-bit Windows (mingw-w64, POSIX threads), against a Qt for mingw-w64 built
+# once per machine from Debian's source (scripts/build-qt-mingw.sh), then runs
+# the tests as Windows programs under Wine, in a Wine prefix made afresh for
+# this run: the core and Win32 tests once with the prefix's own profile, once
+# with the profile in a folder outside the ANSI code page; the shell's tests
+# on Qt's offscreen platform (both ways too), then those that need a desktop
+# on Qt's windows platform in a Wine desktop on a virtual display. Called by scripts/test.sh;
+# runs alone too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/configure.sh
+. scripts/lib/qt-host.sh
 BUILD_DIR="$(pwd)/${QZ_WINDOWS_BUILD_DIR:-build-windows}"
 mkdir -p "$BUILD_DIR"
 
+echo "==> Qt for mingw-w64"
+QT_MINGW="$(./scripts/build-qt-mingw.sh)"
+
 echo "==> configuring the Windows cross build ($BUILD_DIR)"
 qz_configure "$BUILD_DIR" "$BUILD_DIR.configure.log" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_SHELL=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_QT_MINGW_PREFIX="$QT_MINGW" \
+  -DQT_HOST_PATH="$QZ_QT_HOST_PATH" -DQT_HOST_PATH_CMAKE_DIR="$QZ_QT_HOST_CMAKE_DIR"
 echo "==> building for Windows with $(nproc) jobs"
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 
@@ -75,6 +85,36 @@ timeout 900 "$WINE" "$BUILD_DIR/windows-tests/qz_windows_tests.exe" --gtest_brie
 echo "==> Windows tests under Wine, profile outside the ANSI code page"
 timeout 900 "$WINE" "$BUILD_DIR/windows-tests/qz_windows_tests.exe" --gtest_brief=1 --qz-profile-outside-ansi \
   --gtest_filter='-InstallerWin.UpdateEndsTheProgramByForceOnlyAfterAMinuteAndLogsIt' || status=1
+"$WINESERVER" -k >/dev/null 2>&1 || true
+
+# The shell's tests link Qt's DLLs and the toolchain's C++ runtime, found on
+# Wine's program path (the build machine's folders through Wine's Z: drive).
+# Wine passes no QT_ variables on to Windows programs: the platform is named
+# on the command line.
+MINGW_RUNTIME="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+export WINEPATH="Z:$QT_MINGW/bin;Z:$MINGW_RUNTIME;Z:/usr/x86_64-w64-mingw32/lib"
+SHELL_TESTS="$BUILD_DIR/windows-tests/qz_shell_tests.exe"
+echo "==> shell tests under Wine (offscreen)"
+timeout 600 "$WINE" "$SHELL_TESTS" -platform offscreen --gtest_brief=1 --gtest_filter='-Desktop*' || status=1
+"$WINESERVER" -k >/dev/null 2>&1 || true
+echo "==> shell tests under Wine (offscreen), profile outside the ANSI code page"
+timeout 600 "$WINE" "$SHELL_TESTS" -platform offscreen --gtest_brief=1 --qz-profile-outside-ansi \
+  --gtest_filter='-Desktop*' || status=1
+"$WINESERVER" -k >/dev/null 2>&1 || true
+
+# A Wine desktop of its own (Wine then places, minimises and activates
+# windows itself, as Windows does, with no X window manager) on a virtual
+# display; the prefix's programs end before the display does.
+echo "==> shell tests on the Windows desktop under Wine (virtual display)"
+"$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
+"$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null
+"$WINESERVER" -w
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  timeout 600 "$1" "$2" -platform windows --gtest_brief=1 --gtest_filter="Desktop*"
+  result=$?
+  "$3" -k >/dev/null 2>&1
+  "$3" -w
+  exit $result' shell-desktop "$WINE" "$SHELL_TESTS" "$WINESERVER" || status=1
 # Ends whatever is left in this run's prefix (only programs these tests started).
 "$WINESERVER" -k >/dev/null 2>&1 || true
 exit $status

@@ -1,36 +1,15 @@
-# The desktop shell: Qt Widgets, WebEngine, WebChannel and D-Bus (and Qt
-# Quick's drawing setting, which the web view draws through).
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Quick WebEngineCore WebEngineWidgets WebChannel)
-qt_standard_project_setup()
+# The desktop shell's web-engine part (Linux only): the window's web view, the
+# page's scheme and host, and Qt Quick's drawing setting, which the web view
+# draws through; the rest of the shell is qz_shell_base (shell_base.cmake).
+find_package(Qt6 6.4 REQUIRED COMPONENTS Quick WebEngineCore WebEngineWidgets WebChannel)
 
-# The shell as a library: routing, shell calls, the updater facility, window,
-# tray, page host and the rest. The program adds only its start-up
-# (application.*, which builds everything in order, and main.cpp) and the
-# compiled-in files; the shell's own tests link the same library.
-file(GLOB QZ_SHELL_SOURCES CONFIGURE_DEPENDS src/shell/*.cpp src/shell/*.h)
-set(QZ_SHELL_STARTUP src/shell/application.cpp src/shell/application.h)
-foreach(f ${QZ_SHELL_STARTUP})
-  list(REMOVE_ITEM QZ_SHELL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-endforeach()
-# Notifications: each system's own delivery, chosen here so the shell's code
-# asks nothing about the system. Linux posts to the desktop's notification
-# service; Windows shows the tray icon's balloon (a toast on Windows 10 and
-# 11). The balloon delivery is also built into the shell's tests on Linux.
-set(QZ_SHELL_NOTIFY_DBUS src/shell/desktop_notifications.cpp src/shell/desktop_notifications.h)
-set(QZ_SHELL_NOTIFY_BALLOON src/shell/tray_balloon_notifications.cpp src/shell/tray_balloon_notifications.h)
-foreach(f ${QZ_SHELL_NOTIFY_DBUS} ${QZ_SHELL_NOTIFY_BALLOON})
-  list(REMOVE_ITEM QZ_SHELL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-endforeach()
-if(WIN32)
-  list(APPEND QZ_SHELL_SOURCES ${QZ_SHELL_NOTIFY_BALLOON} src/shell/win32/system_notifier.cpp)
-else()
-  list(APPEND QZ_SHELL_SOURCES ${QZ_SHELL_NOTIFY_DBUS} src/shell/posix/system_notifier.cpp)
-endif()
-qt_add_library(qz_shell STATIC ${QZ_SHELL_SOURCES})
+# The shell as a library: the web-engine part over qz_shell_base. The
+# program adds only its start-up (application.*, which builds everything in
+# order, and main.cpp) and the compiled-in files.
+qt_add_library(qz_shell STATIC ${QZ_SHELL_WEB_ENGINE_SOURCES})
 set_target_properties(qz_shell PROPERTIES AUTOMOC ON)
-target_link_libraries(qz_shell PUBLIC qz_core
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::DBus Qt6::Quick
-  Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel)
+target_link_libraries(qz_shell PUBLIC qz_shell_base
+  Qt6::Quick Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel)
 qz_warnings(qz_shell)
 
 qt_add_executable(quorvane-zevovevor-bin src/main.cpp ${QZ_SHELL_STARTUP})

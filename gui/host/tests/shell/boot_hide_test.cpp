@@ -3,11 +3,8 @@
 // thread, where a window the user has asked to see is never hidden again.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include <QWidget>
@@ -16,7 +13,10 @@
 #include "shell/boot_hide.h"
 #include "shell/process_flags.h"
 #include "shell/window_routines.h"
+#include "core/text.h"
 #include "support/event_loop.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -26,26 +26,14 @@ using qz::shelltest::runEventsUntil;
 // APPDATA pointed at a fresh folder holding the data folder's files.
 class DataFolder {
 public:
-    DataFolder() {
-        char pattern[] = "/tmp/qz-boot-hide-XXXXXX";
-        root_ = ::mkdtemp(pattern);
-        fs::create_directories(root_ / "Quorvane");
-        if (const char* old = std::getenv("APPDATA")) saved_ = old;
-        ::setenv("APPDATA", root_.c_str(), 1);
-    }
-    ~DataFolder() {
-        if (saved_) ::setenv("APPDATA", saved_->c_str(), 1);
-        else ::unsetenv("APPDATA");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    DataFolder() { fs::create_directories(root_ / "Quorvane"); }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(root_ / "Quorvane" / name, std::ios::binary) << text;
     }
 
 private:
-    fs::path root_;
-    std::optional<std::string> saved_;
+    qz::test::TempFolder root_{"qz-boot-hide-"};
+    qz::test::ScopedEnv appdata_{"APPDATA", qz::core::pathToUtf8(root_.path())};
 };
 
 class BootHideTest : public ::testing::Test {

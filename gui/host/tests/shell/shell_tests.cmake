@@ -1,22 +1,32 @@
-# The shell's own tests: the qz_shell library inside a real application
-# object on Qt's offscreen platform (no display, no web engine started).
+# The shell's own tests: the qz_shell_base library inside a real application
+# object, on Qt's offscreen platform where no display is needed. They build for
+# both systems; the Windows build adds the tests of win32/ (the tray, the
+# balloon and its click, the single-instance hand-over between two processes,
+# a real window shown and activated), which need a display and run on Qt's
+# `windows` platform under Wine (scripts/test-windows.sh).
 file(GLOB QZ_SHELL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
-# The balloon delivery of notifications is Windows's; it is built here too so
-# its logic runs on Linux (the program itself uses it on Windows only).
-set(QZ_SHELL_TEST_EXTRA_SOURCES)
-if(NOT WIN32)
-  set(QZ_SHELL_TEST_EXTRA_SOURCES
-    ${PROJECT_SOURCE_DIR}/gui/host/src/shell/tray_balloon_notifications.cpp
-    ${PROJECT_SOURCE_DIR}/gui/host/src/shell/tray_balloon_notifications.h)
+if(WIN32)
+  file(GLOB QZ_SHELL_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/win32/*_test.cpp)
+  list(APPEND QZ_SHELL_TESTS ${QZ_SHELL_WIN32_TESTS})
 endif()
-add_executable(qz_shell_tests ${QZ_SHELL_TESTS} ${CMAKE_CURRENT_LIST_DIR}/shell_test_main.cpp ${QZ_SHELL_TEST_EXTRA_SOURCES})
+add_executable(qz_shell_tests ${QZ_SHELL_TESTS} ${CMAKE_CURRENT_LIST_DIR}/shell_test_main.cpp)
 set_target_properties(qz_shell_tests PROPERTIES AUTOMOC ON)
-target_link_libraries(qz_shell_tests PRIVATE qz_shell qz_test_support GTest::gtest)
 qz_warnings(qz_shell_tests)
-target_compile_definitions(qz_shell_tests PRIVATE
-  QZ_SHELL_CONFIG_PATH="${CMAKE_BINARY_DIR}/gui/host/shell-config.json")
-gtest_discover_tests(qz_shell_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+if(WIN32)
+  # Beside the Windows tests and the daemon stand-in (the updater's installer
+  # in these tests). The configuration is read through Wine's Z: drive.
+  target_link_libraries(qz_shell_tests PRIVATE qz_shell_base qz_test_support gtest crypt32)
+  set_target_properties(qz_shell_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QZ_WINDOWS_TESTS_DIR})
+  add_dependencies(qz_shell_tests qz-daemon-standin)
+  target_compile_definitions(qz_shell_tests PRIVATE
+    QZ_SHELL_CONFIG_PATH="Z:${CMAKE_BINARY_DIR}/gui/host/shell-config.json")
+else()
+  target_link_libraries(qz_shell_tests PRIVATE qz_shell_base qz_test_support GTest::gtest)
+  target_compile_definitions(qz_shell_tests PRIVATE
+    QZ_SHELL_CONFIG_PATH="${CMAKE_BINARY_DIR}/gui/host/shell-config.json")
+  gtest_discover_tests(qz_shell_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
 
 # The program opens libcurl on its first HTTPS request: linked, the library
 # and the TLS, LDAP and SSH libraries it brings load and initialise before

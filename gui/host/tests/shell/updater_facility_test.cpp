@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,14 +21,16 @@
 #include "core/commands/dispatcher.h"
 #include "platform/update_installer.h"
 #include "shell/command_router.h"
-#include "shell/desktop_notifications.h"
+#include "shell/notifier.h"
 #include "shell/page_channel.h"
 #include "shell/shell_calls.h"
 #include "shell/updater_facility.h"
 #include "support/event_loop.h"
 #include "support/https_test_server.h"
 #include "support/minisign_fixture.h"
+#include "support/recording_installer.h"
 #include "support/shell_config_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -63,20 +66,16 @@ protected:
         if (auto reason = HttpsTestServer::unavailableReason()) GTEST_SKIP() << *reason;
         if (!ThrowawayKey::available()) GTEST_SKIP() << "minisign is not installed";
         ASSERT_TRUE(server_->running());
-        char pattern[] = "/tmp/qz-shell-updater-XXXXXX";
-        scratch_ = ::mkdtemp(pattern);
-        marker_ = scratch_ / "installer-ran";
-        // The installer: a shell script (the archive is run by /bin/sh) that
-        // records the arguments it was started with.
-        installer_ = "#!/bin/sh\nprintf '%s ' \"$@\" > '" + marker_.string() + "'\n";
-        writeBytes(server_->siteRoot() / "rel" / "setup.run", installer_);
+        scratch_.emplace("qz-shell-updater-");
+        installer_.emplace(*scratch_ / "installer-ran");
+        writeBytes(server_->siteRoot() / "rel" / "setup.run", installer_->bytes());
 
         config_ = qz::shelltest::builtShellConfig();
         config_.version = "0.2.69";
         config_.updaterEndpoints = {server_->url("/rel/latest.json")};
         config_.updaterPubkey = key_->compiledInPublicKey();
         channel_ = std::make_unique<qz::shell::PageChannel>([](const std::string&, const Json&, qz::core::Reply) {});
-        notifications_ = std::make_unique<qz::shell::DesktopNotifications>(QStringLiteral("test"), [] {});
+        notifications_ = qz::shell::createSystemNotifier({QStringLiteral("test"), [] { return nullptr; }, [] {}});
         calls_ = std::make_unique<qz::shell::ShellCalls>(config_, &window_, notifications_.get());
         router_ = std::make_unique<qz::shell::CommandRouter>(std::make_shared<const qz::core::ShellConfig>(config_),
                                                              std::make_shared<qz::core::Dispatcher>());
@@ -89,11 +88,6 @@ protected:
             },
             [this] { ++leaves_; });
     }
-    void TearDown() override {
-        std::error_code ec;
-        if (!scratch_.empty()) fs::remove_all(scratch_, ec);
-    }
-
     static void serve(const std::string& version, const std::string& signature) {
         const Json manifest{{"version", version},
                             {"notes", "Faster sync"},
@@ -130,12 +124,12 @@ protected:
     static HttpsTestServer* server_;
     static ThrowawayKey* key_;
     static ThrowawayKey* stranger_;
-    fs::path scratch_, marker_;
-    std::string installer_;
+    std::optional<qz::test::TempFolder> scratch_;
+    std::optional<qz::test::RecordingInstaller> installer_;
     qz::core::ShellConfig config_;
     QWidget window_;
     std::unique_ptr<qz::shell::PageChannel> channel_;
-    std::unique_ptr<qz::shell::DesktopNotifications> notifications_;
+    std::unique_ptr<qz::shell::Notifier> notifications_;
     std::unique_ptr<qz::shell::ShellCalls> calls_;
     std::unique_ptr<qz::shell::CommandRouter> router_;
     std::mutex mutex_;
@@ -181,7 +175,7 @@ TEST_F(UpdaterFacilityTest, OnlyAVerifiedUpdateStartsItsInstallerAndItsDownloadI
         << refused.result.error;
     EXPECT_TRUE(events().empty()) << "no events were asked for";
     qz::shelltest::runEventsFor(std::chrono::milliseconds(500));
-    EXPECT_FALSE(fs::exists(marker_));
+    EXPECT_FALSE(installer_->started());
     EXPECT_EQ(leaves_.load(), 0);
 
     serve("0.2.70", signedBy(*key_));
@@ -200,7 +194,7 @@ TEST_F(UpdaterFacilityTest, OnlyAVerifiedUpdateStartsItsInstallerAndItsDownloadI
         const std::string kind = payload.at("event");
         if (i == 0) {
             EXPECT_EQ(kind, "Started");
-            EXPECT_EQ(payload.at("data").value("contentLength", -1), static_cast<int>(installer_.size()));
+            EXPECT_EQ(payload.at("data").value("contentLength", -1), static_cast<int>(installer_->bytes().size()));
         } else if (i + 1 == seen.size()) {
             EXPECT_EQ(kind, "Finished");
         } else {
@@ -208,12 +202,12 @@ TEST_F(UpdaterFacilityTest, OnlyAVerifiedUpdateStartsItsInstallerAndItsDownloadI
             received += payload.at("data").at("chunkLength").get<size_t>();
         }
     }
-    EXPECT_EQ(received, installer_.size());
+    EXPECT_EQ(received, installer_->bytes().size());
 
     // The installer runs detached; it records its arguments when it gets to run.
-    ASSERT_TRUE(qz::shelltest::runEventsUntil([&] { return fs::exists(marker_) && fs::file_size(marker_) > 0; }))
+    ASSERT_TRUE(qz::shelltest::runEventsUntil([&] { return installer_->recordedArguments().has_value(); }))
         << "the verified installer was not started";
-    EXPECT_EQ(qz::test::readBytes(marker_), "--quiet -- --update --wait-pid " + std::to_string(::getpid()) + " ");
+    EXPECT_EQ(*installer_->recordedArguments(), qz::test::RecordingInstaller::expectedArguments());
     EXPECT_EQ(leaves_.load(), 1);
 }
 

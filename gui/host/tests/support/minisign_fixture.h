@@ -18,18 +18,10 @@
 #endif
 
 #include "core/updater/base64.h"
+#include "support/temp_folder.h"
 #include "support/test_files.h"
 
 namespace qz::test {
-
-// A fresh folder under the system's temporary folder; removed by the caller.
-inline std::filesystem::path freshTempFolder(const std::string& prefix) {
-    std::random_device random;
-    for (;;) {
-        const auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
-        if (std::filesystem::create_directory(dir)) return dir;
-    }
-}
 
 class ThrowawayKey {
 public:

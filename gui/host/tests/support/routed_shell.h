@@ -13,7 +13,7 @@
 
 #include "core/commands/dispatcher.h"
 #include "shell/command_router.h"
-#include "shell/desktop_notifications.h"
+#include "shell/notifier.h"
 #include "shell/page_channel.h"
 #include "shell/shell_calls.h"
 #include "support/page_side.h"
@@ -29,7 +29,8 @@ struct RoutedShell {
               [this](const std::string& command, const core::Json& args, core::Reply reply) {
                   router->route(command, args, std::move(reply));
               })),
-          notifications(std::make_unique<shell::DesktopNotifications>(QStringLiteral("test"), [] {})),
+          // The system's own delivery, with no tray icon (no balloon on Windows).
+          notifications(shell::createSystemNotifier({QStringLiteral("test"), [] { return nullptr; }, [] {}})),
           calls(std::make_unique<shell::ShellCalls>(*config, &window, notifications.get())),
           page(std::make_unique<PageSide>(*channel)) {
         router->setShellCalls(calls.get());
@@ -40,7 +41,7 @@ struct RoutedShell {
     std::shared_ptr<const core::ShellConfig> config;
     std::unique_ptr<shell::CommandRouter> router;
     std::unique_ptr<shell::PageChannel> channel;
-    std::unique_ptr<shell::DesktopNotifications> notifications;
+    std::unique_ptr<shell::Notifier> notifications;
     std::unique_ptr<shell::ShellCalls> calls;
     std::unique_ptr<PageSide> page;
 };

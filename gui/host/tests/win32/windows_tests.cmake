@@ -55,8 +55,8 @@ set_target_properties(qz-daemon-standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QZ
 add_dependencies(qz_windows_tests qz-daemon-standin)
 
 # The installer, built with makensis around these tests as its payload: the
-# test program stands in for the program (quorvane-zevovevor.exe; the Qt
-# shell cannot be built with MinGW) and the stand-in for the daemon. The
+# test program stands in for the program (quorvane-zevovevor.exe; its web
+# engine cannot be built with MinGW) and the stand-in for the daemon. The
 # installer tests install, update and uninstall it under Wine.
 find_program(QZ_MAKENSIS makensis NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(QZ_INSTALLER_PAYLOAD ${CMAKE_BINARY_DIR}/windows-installer/payload)
@@ -78,3 +78,8 @@ add_custom_target(qz-windows-installer ALL DEPENDS ${QZ_INSTALLER})
 target_compile_definitions(qz_windows_tests PRIVATE
   QZ_INSTALLER_PATH="Z:${QZ_INSTALLER}"
   QZ_PROJECT_VERSION="${PROJECT_VERSION}")
+
+# The shell's tests, where a Qt built for Windows is given (scripts/test-windows.sh).
+if(QZ_BUILD_SHELL)
+  include(${CMAKE_CURRENT_LIST_DIR}/../shell/shell_tests.cmake)
+endif()

@@ -34,8 +34,9 @@
 //                             one who asked for it has returned
 //   purge                     writes "purged" to %APPDATA%\Quorvane\purged.txt
 //                             and exits with %QZ_STANDIN_PURGE_EXIT% (0)
-// Started under the file name uninstall.exe, it appends its arguments to
-// %QZ_STANDIN_RECORD% and exits.
+// Started under the file name uninstall.exe (the uninstall) or
+// quorvane-zevovevor-update.exe (a downloaded update's installer), it appends
+// its arguments to %QZ_STANDIN_RECORD% and exits.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -134,7 +135,8 @@ int wmain(int argc, wchar_t** argv) {
 
     wchar_t self[MAX_PATH * 4] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-    if (_wcsicmp(fileName(self).c_str(), L"uninstall.exe") == 0) {
+    if (_wcsicmp(fileName(self).c_str(), L"uninstall.exe") == 0 ||
+        _wcsicmp(fileName(self).c_str(), L"quorvane-zevovevor-update.exe") == 0) {
         appendFile(env(L"QZ_STANDIN_RECORD"), jsonList(args) + "\n");
         return 0;
     }

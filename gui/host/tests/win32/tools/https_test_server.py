@@ -5,7 +5,7 @@ Makes a throw-away certificate authority and a certificate for 127.0.0.1
 signed by it (the Windows tests add the authority to the Wine prefix's
 trusted roots), a second certificate from an authority nobody trusts, and
 serves on 127.0.0.1:
-  - the trusted port: the files of SITE and the test routes below;
+  - the trusted port: the files of SITE (below /files/) and the test routes below;
   - the untrusted port: the same, with the untrusted certificate;
   - the no-TLS port: accepts connections and never says a word.
 Writes "trusted untrusted notls" ports and the authority's DER file into
@@ -117,10 +117,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"z" * 300000)
             self.close_connection = True
             return
-        if path.startswith("/files/"):
-            name = os.path.basename(path)
+        if path.startswith("/files/"):  # SITE's files, in its folders too, never outside it
+            name = os.path.normpath(path[len("/files/"):])
             file = os.path.join(SITE, name)
-            if os.path.isfile(file):
+            if not name.startswith("..") and not os.path.isabs(name) and os.path.isfile(file):
                 with open(file, "rb") as f:
                     return self.send_body(200, f.read())
         return self.send_body(404, b"not here")

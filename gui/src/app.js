@@ -164,6 +164,7 @@ function repairScreen() {
   if (!state.repairScreen) {
     state.repairScreen = createRepairScreen({
       bridge,
+      session,
       takeWindow: takeWindowForPairPanel,
       showDashboard,
       onRetired: () => {

@@ -309,8 +309,10 @@ const sections = {
       await page.evaluate(async () => {
         const bridge = await import('/lib/host/bridge.js');
         const { createRepairScreen } = await import('/lib/repair/repair-screen.js');
+        const { createSession } = await import('/lib/model/session.js');
         const screen = createRepairScreen({
           bridge: { ...bridge, stopCapture: async () => { throw 'failed to stop capture: access is denied (os error 5)'; } },
+          session: createSession(),
           takeWindow: () => {
             document.getElementById('dashboard').hidden = true;
             document.getElementById('wizard').hidden = false;

@@ -204,7 +204,9 @@ export function mountWizard({
     if (!result || typeof result !== 'object' || result.ok !== true) {
       throw daemonErrorOf(result) || AUTOSTART_FAILED;
     }
-    // Capture begins now rather than at the next logon; best-effort.
+    // Capture begins now rather than at the next logon; best-effort. The
+    // dashboard that follows gives it time to connect before any alarm.
+    session.noteCaptureStart(Date.now());
     try {
       await bridge.startCapture();
     } catch {

@@ -56,20 +56,26 @@ export function statusLead(status, slice, profile, opts = {}) {
 
 /**
  * The connection figure: linked, offline, or, while nothing has been
- * reported yet (the lead says "Starting up…"), still being checked: a
- * daemon that is starting is not known to be offline.
+ * reported yet or capture the program just started is still connecting
+ * (the lead says "Starting up…"), still being checked: a daemon that is
+ * starting is not known to be offline.
  */
-function connectionFigure(formatted, connected) {
-  if (formatted.badge === 'unknown') return { tone: 'idle', text: 'Checking…' };
+function connectionFigure(formatted, connected, settling) {
+  if (connected) return { tone: 'ok', text: 'Linked to guild' };
+  if (formatted.badge === 'unknown' || settling) return { tone: 'idle', text: 'Checking…' };
   return connected ? { tone: 'ok', text: 'Linked to guild' } : { tone: 'err', text: 'Offline' };
 }
 
 /**
  * The four figures of a status slice and its error line (null: none).
  * `events` is the count to count up to, or null when the slice's count
- * cannot be shown.
+ * cannot be shown. With `opts.settling` (capture the program just started
+ * is still connecting, start-grace) what the file says about connection
+ * and errors is from before that start: the connection is being checked
+ * and no error line shows.
  */
 export function figuresModel(slice, opts = {}) {
+  const settling = opts.settling === true;
   const formatted = formatStatus(slice, opts);
   const object = isObject(slice) ? slice : {};
   return {
@@ -77,18 +83,19 @@ export function figuresModel(slice, opts = {}) {
     lastSync: formatted.lastSync,
     events: eventCountOf(object.eventsSyncedTotal),
     connected: Boolean(object.connected),
-    connection: connectionFigure(formatted, Boolean(object.connected)),
+    connection: connectionFigure(formatted, Boolean(object.connected), settling),
     cursor: syncCursorText(object.watermark),
-    error: lastErrorText(object.lastError),
+    error: settling ? null : lastErrorText(object.lastError),
   };
 }
 
 /**
- * The connect offer, or null when the slice needs none. Buttons always name
+ * The connect offer, or null when the slice needs none, or while capture the
+ * program just started is still connecting (`settling`). Buttons always name
  * the game, so a code is never asked for without saying which game.
  */
-export function connectModel(formatted, configSlice, profile) {
-  if (!formatted || !formatted.showConnectCta) return null;
+export function connectModel(formatted, configSlice, profile, { settling = false } = {}) {
+  if (!formatted || !formatted.showConnectCta || settling) return null;
   const isDefault = !profile || profile === ANNIVERSARY;
   const label = profileLabel(isDefault ? ANNIVERSARY : profile);
   const paired = isObject(configSlice) && Boolean(configSlice.paired);

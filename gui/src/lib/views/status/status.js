@@ -13,6 +13,7 @@ import { createEraAddRunner } from './era-add-runner.js';
 import { ANNIVERSARY, configSliceFor, statusSliceFor } from '../../model/profiles.js';
 import { createProfileRepairFlow } from './profile-repair-flow.js';
 import { errorText } from '../../base/plain-values.js';
+import { STARTING_LEAD } from '../../model/start-grace.js';
 import { eraDoneToast, eraPanelModel, repairPanelModel } from './status-panel-models.js';
 import {
   COUNT_UP_STEP_MS, ERA_SETUP_LEAD, LOADING_HEADLINE, RECONNECT_RESET_MS,
@@ -262,8 +263,8 @@ export function renderStatus(ctx) {
     setText(footerRest, footerModel.rest);
   }
 
-  function drawConnect(formatted, configSlice, profile) {
-    const model = connectModel(formatted, configSlice, profile);
+  function drawConnect(formatted, configSlice, profile, settling) {
+    const model = connectModel(formatted, configSlice, profile, { settling });
     show(connectPanel.node, model !== null);
     if (!model) return;
     connectPanel.draw(JSON.stringify({ model, profile }), (n) => drawConnectPanel(n, model, {
@@ -320,8 +321,10 @@ export function renderStatus(ctx) {
     show(eraPanel, false);
     show(grid, true);
 
-    setLead(statusLead(status, slice, profile, opts));
-    const figures = figuresModel(slice, opts);
+    // Capture the program has just started is given time to connect.
+    const settling = ctx.startSettling(status, config);
+    setLead(settling ? STARTING_LEAD : statusLead(status, slice, profile, opts));
+    const figures = figuresModel(slice, { ...opts, settling });
     setText(lastSyncValue, figures.lastSync);
     counter.countUp(figures.events);
     show(connDot, true);
@@ -329,7 +332,7 @@ export function renderStatus(ctx) {
     setText(connText, figures.connection.text);
     setText(cursorValue, figures.cursor);
 
-    drawConnect(figures.formatted, configSlice, profile);
+    drawConnect(figures.formatted, configSlice, profile, settling);
     show(errorPanel, figures.error !== null);
     if (figures.error !== null) setText(errorMessage, figures.error);
 

@@ -20,6 +20,7 @@ import { createOwnerFlag, decideRetirementRoute } from './lib/boot/retirement.js
 import { createSession } from './lib/model/session.js';
 import { inferCompleted, readSetupState } from './lib/boot/setup-state.js';
 import { createMachine } from './lib/wizard/wizard-machine.js';
+import { removedScreen } from './lib/model/uninstall-texts.js';
 
 const RECHECK_MS = 30000;
 
@@ -28,6 +29,7 @@ const screens = {
   wizard: document.getElementById('wizard'),
   dashboard: document.getElementById('dashboard'),
   retirement: document.getElementById('retirement'),
+  removed: document.getElementById('removed'),
 };
 const uninstallButton = document.getElementById('retirement-uninstall');
 
@@ -112,6 +114,27 @@ function showRetirement() {
   bridge.showWindow().catch(ignore);
 }
 
+/**
+ * The last screen once the uninstall has removed the data of a copy that
+ * keeps running (one that was not installed): capture is stopped and
+ * nothing starts it again; the screen says what happened and stays.
+ */
+function showRemoved() {
+  cancelRecheck();
+  unmountDashboard();
+  hide(screens.startup, screens.wizard, screens.dashboard, screens.retirement);
+  const { heading, lines } = removedScreen(globalThis.navigator?.userAgent);
+  const headingEl = document.getElementById('removed-heading');
+  headingEl.textContent = heading;
+  document.getElementById('removed-lines').replaceChildren(...lines.map((line) => {
+    const p = document.createElement('p');
+    p.textContent = line;
+    return p;
+  }));
+  show(screens.removed);
+  headingEl.focus();
+}
+
 function showDashboard() {
   hide(screens.startup, screens.wizard);
   show(screens.dashboard);
@@ -122,7 +145,13 @@ function showDashboard() {
     bridge.setTrayAttention(false).catch(ignore);
   }
   unmountDashboard();
-  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, session, alarm: alarmTimings });
+  state.dashboard = mountDashboard(screens.dashboard, {
+    onReEnterWizard,
+    // After Settings has drawn its own answer to the click.
+    onUninstalled: () => setTimeout(showRemoved, 0),
+    session,
+    alarm: alarmTimings,
+  });
 }
 
 /**

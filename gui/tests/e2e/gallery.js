@@ -180,8 +180,14 @@ const sections = {
       await page.keyboard.press('Tab');
       await shot('dash-focus-ring');
       await page.evaluate(() => document.querySelector('.adv-toggle').click());
+      // The member has scrolled until "Uninstall…" just shows at the foot:
+      // the confirmation opens in view.
+      await page.evaluate(() => {
+        const pane = document.querySelector('.pane-body');
+        const start = [...document.querySelectorAll('.sec.danger button')].find((b) => b.textContent === 'Uninstall…');
+        pane.scrollTop += start.getBoundingClientRect().top - (pane.getBoundingClientRect().bottom - 8);
+      });
       await clickButton(page, 'Uninstall…');
-      await page.evaluate(() => { document.querySelector('.pane-body').scrollTop = 10000; });
       await shot('dash-settings-advanced-uninstall');
       await page.evaluate(() => { document.querySelector('.pane-body').scrollTop = 0; });
       await clickButton(page, 'To Desktop');
@@ -201,6 +207,14 @@ const sections = {
       await pause(600);
       const narrow = await page.evaluate(() => innerWidth);
       if (narrow < 560) await shot('dash-narrow-rail');
+    });
+    // The uninstall of a copy that was not installed ends on its last screen.
+    await session(() => startSettled(), async (page, shot) => {
+      await showView(page, 'settings', '.view-settings .sec.danger');
+      await clickButton(page, 'Uninstall…');
+      await clickButton(page, 'Confirm uninstall');
+      await until(page, () => !document.getElementById('removed').hidden, null, 'the removed screen');
+      await shot('dash-removed');
     });
   },
 
@@ -279,6 +293,16 @@ const sections = {
       await shot('repair-link-1-code');
       await until(page, () => document.querySelector('#step-panel h1')?.textContent === 'Linked! ✓', null, '"Linked! ✓"');
       await shot('repair-link-2-linked');
+    });
+    // Back on the dashboard after the link, capture still connecting: calm.
+    await session(() => startInstall({ knobs: { neverConnects: ['anniversary'], pairDelaySeconds: 1 } }), async (page, shot) => {
+      await until(page, () => document.querySelector('.connect-panel:not([hidden]) [data-action="repair-link"]') !== null,
+        null, 'the Re-pair button');
+      await press(page, '.connect-panel', 'Re-pair Anniversary (TBC)');
+      await until(page, () => document.querySelector('#step-panel h1')?.textContent === 'Linked! ✓', null, '"Linked! ✓"');
+      await until(page, () => !document.getElementById('dashboard').hidden && document.querySelector('.view-status .lead-title')
+        ?.textContent === 'Starting up…', null, 'the dashboard again');
+      await shot('repair-link-2b-back-starting');
     });
     await session(() => startInstall({ knobs: { connected: false } }), async (page, shot, started) => {
       fs.rmSync(path.join(started.paths.wowRoot, '_anniversary_'), { recursive: true, force: true });

@@ -2,7 +2,8 @@
 // uninstall, leaves nothing of the program behind: the web engine's profile
 // (whose local storage holds the pending-update record) and cache, and the
 // folders the installer made, once they are empty. What the member keeps
-// in those places stays, and a reinstall starts without the old record.
+// in those places stays, and a reinstall starts without the old record. It
+// ends with a desktop notification that says it is done.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -110,6 +111,10 @@ describe('the verified uninstall of an installed copy', () => {
     const leftovers = () => ours.filter(exists);
     await waitFor(() => leftovers().length === 0, { what: 'the uninstaller to finish', timeoutMs: 60000 }).catch(() => {});
     assert.deepEqual(leftovers(), [], 'left behind');
+    // The window closed when the uninstaller started: the desktop has the last word.
+    const note = await app.notifications.waitForNotification(30000);
+    assert.deepEqual([note.appName, note.summary, note.body],
+      [PRODUCT, `${PRODUCT} removed`, 'The program, its menu entry and your capture data are gone.']);
 
     // The folders that held the member's files before the installer ran
     // stay, with the files.

@@ -28,7 +28,8 @@ import { createUpdateCheck } from '../updates/update-check.js';
 
 /**
  * Builds the shell into `rootEl` and starts it. Options: `onReEnterWizard`
- * (the way back into the wizard), `session` (what the wizard remembered for
+ * (the way back into the wizard), `onUninstalled(outcome)` (the data of a
+ * copy that stays running has been removed), `session` (what the wizard remembered for
  * this page), `alarm` (health-alarm timings), and for tests `bridge`, `win`
  * (timers, keyboard and hash) and `now`. Returns { unmount(), ctx }.
  */
@@ -36,6 +37,7 @@ export function mountDashboard(
   rootEl,
   {
     onReEnterWizard,
+    onUninstalled,
     session = createSession(),
     alarm: alarmOptions = {},
     bridge = defaultBridge,
@@ -133,6 +135,7 @@ export function mountDashboard(
   const actions = createDashboardActions({
     bridge: viewBridge,
     onReEnterWizard,
+    onUninstalled,
     resolveAddonsDir: resolveAddonsDirFor,
     requestRepair(request) {
       repairRequest = request;

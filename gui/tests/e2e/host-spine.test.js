@@ -188,6 +188,12 @@ describe('a fresh start', () => {
     const note = await app.notifications.waitForNotification();
     assert.equal(note.summary, 'Quorvane Zevovevor');
     assert.equal(note.body, 'Lost connection to the guild');
+    // The program's picture rides along as RGBA rows, so the desktop shows
+    // it without an icon theme that knows the program.
+    const [width, height, stride, alpha, bits, channels, data] = note.hints['image-data'];
+    assert.deepEqual([width === height, width > 0 && width <= 64, alpha, bits, channels], [true, true, true, 8, 4]);
+    assert.equal(data.length, stride * height);
+    assert.ok([...data].some((byte) => byte !== 0), 'a picture, not an empty one');
     assert.equal(await windowVisible(app.page), false, 'posting never shows the window');
     app.notifications.click(note.id);
     await waitFor(() => windowVisible(app.page), { what: 'the window after the click' });

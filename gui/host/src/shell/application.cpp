@@ -94,6 +94,7 @@ int runApplication(int argc, char** argv) {
     // A click on a notification shows the window as the tray's Open does.
     NotifierSetup notifierSetup;
     notifierSetup.appName = QString::fromStdString(config->productName);
+    notifierSetup.icon = windowIcon;
     notifierSetup.trayIcon = [&tray]() -> QSystemTrayIcon* { return tray ? tray->icon() : nullptr; };
     notifierSetup.onClicked = [&windows] { windows.showAndFocus(); };
     const std::unique_ptr<Notifier> notifications = createSystemNotifier(std::move(notifierSetup));

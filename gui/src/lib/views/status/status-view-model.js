@@ -38,7 +38,8 @@ export function repairLead(repairStep) {
 /**
  * The lead line of the readout. For the default profile an account that is
  * worse off than the primary's own view takes the headline, and the subline
- * names it.
+ * names it; `details` is then that account's error text (the slice's own
+ * shows in the error line already).
  */
 export function statusLead(status, slice, profile, opts = {}) {
   const lead = statusHeadline(slice, opts);
@@ -49,6 +50,8 @@ export function statusLead(status, slice, profile, opts = {}) {
       tone: worst.headline.tone,
       headline: worst.headline.headline,
       subline: `Account ${worst.key} — ${worst.headline.subline}`,
+      // The account's own error text, for the error line's details.
+      details: lastErrorText(worst.slice.lastError),
     };
   }
   return lead;

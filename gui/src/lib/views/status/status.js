@@ -72,12 +72,14 @@ function buildLayout(ctx) {
     cell('Connection', el('span', { class: 'fig-value conn' }, connDot, connText)),
     cell('Sync cursor', cursorValue));
 
-  const errorMessage = el('p', { class: 'error-text' });
+  // The daemon's own text, once: the lead says what it means.
+  const errorMessage = el('span', { class: 'error-text mono' });
+  const errorLine = el('p', { class: 'error-line' }, el('span', { class: 'error-label', text: 'Details: ' }), errorMessage);
   const saveDiagnostics = typeof ctx.actions?.saveDiagnosticsDesktop === 'function'
     ? el('button', { type: 'button', class: 'small', onclick: () => ctx.actions.saveDiagnosticsDesktop() }, 'Save diagnostics')
     : null;
   const errorPanel = el('div', { class: 'error-panel', hidden: true },
-    el('span', { class: 'panel-ic', html: iconSvg('alert', 18) }), errorMessage, saveDiagnostics);
+    el('span', { class: 'panel-ic', html: iconSvg('alert', 18) }), errorLine, saveDiagnostics);
   const connectPanel = keyed(el('div', { class: 'connect-panel', hidden: true }));
   const eraPanel = el('div', { class: 'card era-panel', hidden: true });
   const folderCard = keyed(el('div', { class: 'card folder-card', hidden: true }));
@@ -323,7 +325,8 @@ export function renderStatus(ctx) {
 
     // Capture the program has just started is given time to connect.
     const settling = ctx.startSettling(status, config);
-    setLead(settling ? STARTING_LEAD : statusLead(status, slice, profile, opts));
+    const lead = settling ? STARTING_LEAD : statusLead(status, slice, profile, opts);
+    setLead(lead);
     const figures = figuresModel(slice, { ...opts, settling });
     setText(lastSyncValue, figures.lastSync);
     counter.countUp(figures.events);
@@ -333,8 +336,10 @@ export function renderStatus(ctx) {
     setText(cursorValue, figures.cursor);
 
     drawConnect(figures.formatted, configSlice, profile, settling);
-    show(errorPanel, figures.error !== null);
-    if (figures.error !== null) setText(errorMessage, figures.error);
+    // The error the lead speaks of: this game's, else the account's that took the lead.
+    const errorDetails = figures.error ?? lead.details ?? null;
+    show(errorPanel, errorDetails !== null);
+    if (errorDetails !== null) setText(errorMessage, errorDetails);
 
     drawFolder(configSlice);
     accounts.draw(accountsCardModel(config, status, profile, opts));

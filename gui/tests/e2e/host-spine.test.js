@@ -298,17 +298,39 @@ describe('a set-up install at start-up', () => {
 });
 
 describe('start-up failures', () => {
-  test('without a system tray the host ends with a clear message and shows nothing', async () => {
+  test('without a system tray the member is told why on screen, then the host ends', async () => {
     const sandbox = makeSandbox();
     const { startPrivateBus } = await import('./support/private-bus.js');
     const bus = await startPrivateBus();  // no tray watcher on this bus
     try {
       const host = launchHost(sandbox, bus.address, { env: { QT_QPA_PLATFORMTHEME: undefined } });
+      // Started from a menu there is no terminal: a small dialog says why.
+      const [dialog] = await waitFor(async () => {
+        const windows = (await windowsOf(host.child.pid)).filter((w) => w.title === 'Quorvane Zevovevor');
+        return windows.length > 0 ? windows : null;
+      }, { what: 'the no-tray dialog' });
+      assert.equal(host.child.exitCode, null, 'the program waits for the member to read it');
+      assert.match(host.output(), /cannot start: no system tray is available/);
+      await closeWindow(dialog.id);
       const { code } = await host.exited;
       assert.equal(code, 1);
-      assert.match(host.output(), /cannot start: no system tray is available/);
     } finally {
       await bus.stop();
+    }
+  });
+});
+
+describe('the terminal at start-up', () => {
+  const ENGINE_BLOCK = /GL Type:/;
+  test('the engine\'s graphics report stays off it unless asked for', async () => {
+    for (const [env, expected] of [[{}, false], [{ QZ_ENGINE_DIAGNOSTICS: '1' }, true]]) {
+      const app = await startApp({ env });
+      try {
+        await waitFor(() => app.page.evaluate(() => document.readyState === 'complete'), { what: 'the page' });
+        assert.equal(ENGINE_BLOCK.test(app.host.output()), expected, `${JSON.stringify(env)}: ${app.host.output()}`);
+      } finally {
+        await app.stop();
+      }
     }
   });
 });

@@ -91,7 +91,11 @@ describe('the verified uninstall of an installed copy', () => {
   const start = () => startApp({ sandbox, env, binary: places.launcher, keepSandbox: true });
 
   test('removes the engine\'s profile and cache and the folders the installer made, and nothing of the member\'s', async () => {
-    install();
+    // The installer says where the program went and how to start it.
+    const said = install().toString();
+    const installDir = fs.realpathSync(path.join(home, '.local', 'lib', 'quorvane-zevovevor'));
+    assert.equal(said, `${PRODUCT} is installed in ${installDir}.\n`
+      + `Start it from your desktop's menu (${PRODUCT}), or run: ${places.launcher}\n`);
     app = await start();
     await app.page.evaluate((key) => localStorage.setItem(key, '9.9.9'), PENDING_UPDATE_KEY);
     // The record is on disk before the uninstall starts.

@@ -302,8 +302,9 @@ describe('start-up failures', () => {
     const sandbox = makeSandbox();
     const { startPrivateBus } = await import('./support/private-bus.js');
     const bus = await startPrivateBus();  // no tray watcher on this bus
+    let host;
     try {
-      const host = launchHost(sandbox, bus.address, { env: { QT_QPA_PLATFORMTHEME: undefined } });
+      host = launchHost(sandbox, bus.address, { env: { QT_QPA_PLATFORMTHEME: undefined } });
       // Started from a menu there is no terminal: a small dialog says why.
       const [dialog] = await waitFor(async () => {
         const windows = (await windowsOf(host.child.pid)).filter((w) => w.title === 'Quorvane Zevovevor');
@@ -315,6 +316,7 @@ describe('start-up failures', () => {
       const { code } = await host.exited;
       assert.equal(code, 1);
     } finally {
+      if (host && host.child.exitCode === null && host.child.signalCode === null) host.child.kill('SIGKILL');
       await bus.stop();
     }
   });

@@ -199,8 +199,10 @@ int runApplication(int argc, char** argv) {
     *fullQuitRoutine = actions.fullQuit;
     auto created = Tray::create(QString::fromStdString(config->productName), windowIcon, actions);
     if (!created.ok()) {
+        // The terminal's line first: the dialog waits for the member.
+        const int code = fatal(created.error());
         if (!QSystemTrayIcon::isSystemTrayAvailable()) tellNoTray(QString::fromStdString(config->productName));
-        return fatal(created.error());
+        return code;
     }
     tray = std::move(created.value());
 

@@ -9,7 +9,7 @@
 //
 // Writes PNG files to the folder (default /tmp/qz-gallery), which should lie
 // outside the repository. `only`, when given, runs just the sections whose
-// name contains it (boot, wizard, wizard-failures, dashboard, status,
+// name contains it (boot, wizard, wizard-failures, pulse, dashboard, status,
 // repair, re-pair, updates, updates-page). The updates section installs a
 // release and serves it, as the update tests do, so it runs as root.
 import { execFile } from 'node:child_process';
@@ -148,6 +148,47 @@ const sections = {
         await present(page, '#step-panel .error');
         await shot('wizard-fail-4-autostart');
       }, { showByTray: false });
+  },
+
+  async pulse() {
+    // The healthy dot's ring every 100 ms through one 2.6 s cycle, as drawn
+    // now (held steps, ten a second; top row) and as the same ring eased at
+    // the full frame rate draws it (bottom row), paused at each moment in
+    // the real host and cut out around the headline's dot, four times up.
+    await session(() => startSettled(), async (page, shot, settled) => {
+      await showView(page, 'status', '.view-status .lead-dot.tone-ok');
+      const [win] = (await windowsOf(settled.app.host.child.pid)).filter((w) => w.title === 'Quorvane Zevovevor');
+      const box = await page.evaluate(() => {
+        const r = document.querySelector('.view-status .lead-dot').getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 2 - 14), y: Math.round(r.top + r.height / 2 - 14) };
+      });
+      const EASED = '.lead-dot.tone-ok::after { animation: pulse-eased 2.6s ease-out infinite !important; }'
+        + '@keyframes pulse-eased { from { transform: scale(0.5); opacity: 1; } to { transform: scale(1); opacity: 0; } }';
+      const rows = [];
+      for (const [name, css] of [['stepped', ''], ['eased', EASED]]) {
+        await page.evaluate((text) => {
+          let el = document.getElementById('gallery-pulse');
+          if (!el) { el = document.createElement('style'); el.id = 'gallery-pulse'; document.head.append(el); }
+          el.textContent = text;
+        }, css);
+        const frames = [];
+        for (let ms = 0; ms < 2600; ms += 100) {
+          await page.evaluate((t) => {
+            for (const a of document.getAnimations()) { a.pause(); a.currentTime = t; }
+          }, ms);
+          await pause(60);
+          const file = path.join(folder, `.pulse-${name}-${ms}.png`);
+          await run('import', ['-window', win.id, '-crop', `28x28+${box.x}+${box.y}`, '+repage', file]);
+          frames.push(file);
+        }
+        rows.push(frames);
+      }
+      const out = path.join(folder, 'pulse-strip-100ms.png');
+      await run('convert', [...rows.flatMap((frames) => ['(', ...frames, '+append', ')']), '-append',
+        '-filter', 'point', '-resize', '400%', out]);
+      for (const file of rows.flat()) fs.rmSync(file, { force: true });
+      console.log('pulse-strip-100ms');
+    });
   },
 
   async dashboard() {

@@ -15,9 +15,11 @@
 //      5.0 s +- 0.5 s), and how often each round opens it (goal: once; a
 //      view reading it again after the poll doubles the channel calls),
 //   5. CPU with the window shown and nothing changing, over two minutes: the
-//      Status view against the baseline's page with the same pulsing dots,
-//      and the Settings view against the baseline's page with the same dots
-//      at rest (goals: at most 1.2 x each). The view is chosen through the
+//      Status and the Settings view each against the baseline's page with
+//      the same dots at rest (what the shown window costs over a page that
+//      does nothing), and Status against the baseline's page with the same
+//      pulsing dots (goals: at most 1.2 x for Settings and for Status against
+//      the pulse; Status at rest has none). The view is chosen through the
 //      debugger, which then detaches; each run also counts the animations
 //      running on its page at that moment. The two programs run side by
 //      side, each in its own window.
@@ -123,14 +125,15 @@ async function shownRun(binary, { route, baselinePage }) {
 }
 
 // One shown pairing: the host's view against the baseline's page, as a ratio.
-async function shownPair(label, route, baselinePage) {
+async function shownPair(label, route, baselinePage, { goal = 1.2 } = {}) {
   // Side by side, as in the hidden run, so that other work on the machine
   // weighs on both alike.
   const [host, base] = await Promise.all([
     shownRun(hostBinary, { route }), shownRun(baselineBinary, { baselinePage })]);
   const ratio = base.cpuPercent > 0 ? fmt(host.cpuPercent / base.cpuPercent, 2) : 'n/a';
+  const goalText = goal === null ? '' : ` (goal <= ${fmt(goal, 2)})`;
   console.log(`  ${label}: host ${fmt(host.cpuPercent, 3)} % of one core (${host.animations} animations running), `
-    + `baseline ${baselinePage} page ${fmt(base.cpuPercent, 3)} % (${base.animations}), ratio ${ratio} (goal <= 1.20)`);
+    + `baseline ${baselinePage} page ${fmt(base.cpuPercent, 3)} % (${base.animations}), ratio ${ratio}${goalText}`);
   console.log(`    busiest threads: host ${host.top}; baseline ${base.top}`);
 }
 
@@ -159,8 +162,11 @@ async function main() {
   console.log(`window shown, nothing changing, ${shownMinutes} min, both programs side by side`);
   const wm = await startWindowManager();
   try {
-    await shownPair('Status against the pulse page', 'status', 'pulse');
+    // Each view against the page at rest: what the window costs a member who
+    // leaves it open; and Status against the same pulse drawn alone.
+    await shownPair('Status against the static page', 'status', 'static', { goal: null });
     await shownPair('Settings against the static page', 'settings', 'static');
+    await shownPair('Status against the pulse page', 'status', 'pulse');
   } finally {
     await wm.stop();
   }

@@ -22,6 +22,7 @@ import { createManifestCache } from './lib/updates/update-manifest.js';
 import { inferCompleted, readSetupState } from './lib/boot/setup-state.js';
 import { createMachine } from './lib/wizard/wizard-machine.js';
 import { failingTo, isExpectedFailure, reportFailure } from './lib/base/report-failure.js';
+import { removedScreen } from './lib/model/uninstall-texts.js';
 
 const RECHECK_MS = 30000;
 
@@ -30,6 +31,7 @@ const screens = {
   wizard: document.getElementById('wizard'),
   dashboard: document.getElementById('dashboard'),
   retirement: document.getElementById('retirement'),
+  removed: document.getElementById('removed'),
 };
 const uninstallButton = document.getElementById('retirement-uninstall');
 
@@ -114,6 +116,27 @@ function showRetirement() {
   bridge.showWindow().catch(failingTo('retirement: show window'));
 }
 
+/**
+ * The last screen once the uninstall has removed the data of a copy that
+ * keeps running (one that was not installed): capture is stopped and
+ * nothing starts it again; the screen says what happened and stays.
+ */
+function showRemoved() {
+  cancelRecheck();
+  unmountDashboard();
+  hide(screens.startup, screens.wizard, screens.dashboard, screens.retirement);
+  const { heading, lines } = removedScreen(globalThis.navigator?.userAgent);
+  const headingEl = document.getElementById('removed-heading');
+  headingEl.textContent = heading;
+  document.getElementById('removed-lines').replaceChildren(...lines.map((line) => {
+    const p = document.createElement('p');
+    p.textContent = line;
+    return p;
+  }));
+  show(screens.removed);
+  headingEl.focus();
+}
+
 function showDashboard() {
   hide(screens.startup, screens.wizard);
   show(screens.dashboard);
@@ -124,7 +147,14 @@ function showDashboard() {
     bridge.setTrayAttention(false).catch(failingTo('dashboard: tray attention'));
   }
   unmountDashboard();
-  state.dashboard = mountDashboard(screens.dashboard, { onReEnterWizard, session, alarm: alarmTimings, manifestCache });
+  state.dashboard = mountDashboard(screens.dashboard, {
+    onReEnterWizard,
+    // After Settings has drawn its own answer to the click.
+    onUninstalled: () => setTimeout(showRemoved, 0),
+    session,
+    alarm: alarmTimings,
+    manifestCache,
+  });
 }
 
 /**
@@ -166,6 +196,7 @@ function repairScreen() {
   if (!state.repairScreen) {
     state.repairScreen = createRepairScreen({
       bridge,
+      session,
       takeWindow: takeWindowForPairPanel,
       showDashboard,
       onRetired: () => {

@@ -169,6 +169,11 @@ describe('the dashboard', () => {
       assert.deepEqual(live, ['polite', 'polite']);
       await page.evaluate(() => { location.hash = '#/settings'; });
       await page.waitForSelector('.view-settings .sec.danger');
+      // The uninstall's confirmation, with its filled danger button.
+      await page.evaluate(() => [...document.querySelectorAll('.view-settings button')].find((b) => b.textContent === 'Uninstall…').click());
+      await page.waitForSelector('.view-settings button.danger-confirm');
+      await animationsSettled(page);
+      await audit(page, 'uninstall confirm');
       await page.evaluate(() => [...document.querySelectorAll('.view-settings button')].find((b) => b.textContent === 'To Desktop').click());
       await page.waitForFunction(() => !document.querySelector('.toast').hidden);
       await animationsSettled(page);

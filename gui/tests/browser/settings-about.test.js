@@ -54,7 +54,7 @@ describe('the Settings view', () => {
         { heading: 'Add-ons', rows: [['Reinstall the in-game add-ons', 'Re-copies the current add-on files into WoW']] },
         { heading: 'Diagnostics', rows: [['Save a diagnostics report', 'Contains no secrets — send to TOVRIK or an officer']] },
         { heading: null, rows: [['Update channel', 'release = stable builds · dev = pre-release'], ['Server', 'Where the companion talks to the guild']] },
-        { heading: 'Danger zone', rows: [['Uninstall companion', 'Stops syncing and removes app data']] },
+        { heading: 'Danger zone', rows: [['Uninstall companion', 'Removes the companion, its menu entry and your capture data']] },
       ]);
       assert.deepEqual(await controls(page, 'Anniversary (TBC) · Account MAINACCOUNT'), ['button:Change…', 'button:Open']);
       assert.deepEqual(await monoTexts(page, '.srow-wow .srow-title'), ['MAINACCOUNT'], 'the account id in the monospace face');
@@ -230,24 +230,57 @@ describe('the Settings view', () => {
     }
   });
 
+  test('the confirmation opens in view, its button filled as the dangerous one', async () => {
+    const view = await openView(harness, 'settings', { config: CONFIG });
+    try {
+      const { page } = view;
+      await page.waitForSelector('.sec.danger');
+      // The member has scrolled until the row's button just shows at the
+      // foot of the pane: a focused control that is partly in view is not
+      // scrolled to, so the confirmation would open below the fold.
+      await page.evaluate(() => {
+        const pane = document.querySelector('.pane-body');
+        pane.style.cssText = 'height: 300px; width: 440px; overflow: auto';
+        const start = document.querySelector('.sec.danger button');
+        pane.scrollTop += start.getBoundingClientRect().top - (pane.getBoundingClientRect().bottom - 8);
+        start.click();
+      });
+      await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+      const seen = await page.evaluate(() => {
+        const box = document.querySelector('.pane-body').getBoundingClientRect();
+        const confirm = [...document.querySelectorAll('.sec.danger button')].find((b) => b.textContent === 'Confirm uninstall');
+        // The whole row: the words of the confirmation as well as its buttons.
+        const at = confirm.closest('.srow').getBoundingClientRect();
+        const style = getComputedStyle(confirm);
+        return { inView: at.top >= box.top - 1 && at.bottom <= box.bottom + 1, background: style.backgroundColor, color: style.color, opacity: style.opacity };
+      });
+      assert.deepEqual(seen, { inView: true, background: 'rgb(180, 54, 44)', color: 'rgb(255, 255, 255)', opacity: '1' });
+    } finally {
+      await view.close();
+    }
+  });
+
   test('the two-step uninstall: confirm, a failure toast, then the cleaned-up note', async () => {
     const view = await openView(harness, 'settings', { config: CONFIG, uninstall: 'fail:Zevovevor purge failed with status exit code: 3' });
+    const CONFIRM = 'span:This stops syncing and removes the companion, its menu entry and your capture data.';
     try {
       const { page } = view;
       await page.waitForSelector('.sec.danger');
       assert.deepEqual(await controls(page, 'Uninstall companion'), ['button:Uninstall…']);
       await clickIn(page, 'Uninstall companion', 'Uninstall…');
-      assert.deepEqual(await controls(page, 'Uninstall companion'), ['span:This stops syncing and removes app data.', 'button:Cancel', 'button:Confirm uninstall']);
+      assert.deepEqual(await controls(page, 'Uninstall companion'), [CONFIRM, 'button:Cancel', 'button:Confirm uninstall']);
       assert.deepEqual((await viewLog(page)).actions, [], 'the first step runs nothing');
       assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Confirm uninstall');
       await clickIn(page, 'Uninstall companion', 'Confirm uninstall');
       await waitToasts(page, 1);
       assert.deepEqual(await toasts(page), [['err', 'Zevovevor purge failed with status exit code: 3']]);
-      assert.deepEqual(await controls(page, 'Uninstall companion'), ['span:This stops syncing and removes app data.', 'button:Cancel', 'button:Confirm uninstall']);
+      assert.deepEqual(await controls(page, 'Uninstall companion'), [CONFIRM, 'button:Cancel', 'button:Confirm uninstall']);
       await page.evaluate(() => { globalThis.__sim.uninstall = { programRemoved: false }; });
       await clickIn(page, 'Uninstall companion', 'Confirm uninstall');
-      await page.waitForFunction(() => document.querySelector('.sec.danger .srow-ctl').textContent.includes('Cleaned up'));
-      assert.deepEqual(await controls(page, 'Uninstall companion'), ['span:This stops syncing and removes app data.', 'span:Cleaned up — use “Add or remove programs” to finish']);
+      await page.waitForFunction(() => document.querySelector('.sec.danger .srow-ctl').textContent.includes('capture data is gone'));
+      // Words for the system it runs on: the browser here is not on Windows.
+      assert.deepEqual(await controls(page, 'Uninstall companion'), [CONFIRM,
+        'span:Syncing has stopped and your capture data is gone. This copy wasn’t installed, so its program files stay where they are; delete that folder to remove it.']);
       assert.equal((await viewLog(page)).actions.length, 2);
       assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Danger zone');
     } finally {

@@ -81,7 +81,8 @@ describe('the readout', () => {
       const view = await statusView(page);
       assert.deepEqual(view.accounts.rows[1], ['acct-dot tone-err', 'Account ALT', '', 'Error']);
       assert.equal(view.headline, 'Something needs a look', 'the worse account takes the headline');
-      assert.equal(view.subline, 'Account ALT — upload refused');
+      assert.equal(view.subline, 'Account ALT — The companion hit an error.');
+      assert.equal(view.error, 'upload refused', 'the account\'s own text once, in the error line');
       assert.equal(await page.evaluate(() => [...document.querySelectorAll('.acct-row')].every((n) => n.__mark)), true);
 
       // A third account: the rows are rebuilt.
@@ -150,6 +151,23 @@ describe('the readout', () => {
       await page.evaluate(() => { __sim.status.eventsSyncedTotal = 3; __poll(); });
       await page.clock.runFor(5);
       assert.equal(await events(), '3');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a daemon error is said once: the member\'s sentence in the lead, the daemon\'s own text as the details', async () => {
+    const status = healthy({ connected: false, lastError: 'guild server unreachable' });
+    const app = await openStatusView(harness, { sim: { status, config: { paired: true, savedVariablesPath: sv('MAIN') } } });
+    const { page } = app;
+    try {
+      const view = await statusView(page);
+      assert.deepEqual([view.headline, view.subline, view.error], ['Something needs a look',
+        'Can’t reach the guild server right now. The companion keeps trying; check your internet connection.',
+        'guild server unreachable']);
+      assert.equal(await page.textContent('.error-panel .error-line'), 'Details: guild server unreachable');
+      const shownText = await page.evaluate(() => document.querySelector('.view-status').innerText);
+      assert.equal(shownText.split('guild server unreachable').length - 1, 1, 'the daemon\'s text shows once');
     } finally {
       await app.close();
     }

@@ -9,7 +9,7 @@
 //
 // Writes PNG files to the folder (default /tmp/qz-gallery), which should lie
 // outside the repository. `only`, when given, runs just the sections whose
-// name contains it (boot, wizard, wizard-failures, dashboard, status,
+// name contains it (boot, wizard, wizard-failures, pulse, dashboard, status,
 // repair, re-pair, updates, updates-page). The updates section installs a
 // release and serves it, as the update tests do, so it runs as root.
 import { execFile } from 'node:child_process';
@@ -150,6 +150,47 @@ const sections = {
       }, { showByTray: false });
   },
 
+  async pulse() {
+    // The healthy dot's ring every 100 ms through one 2.6 s cycle, as drawn
+    // now (held steps, ten a second; top row) and as the same ring eased at
+    // the full frame rate draws it (bottom row), paused at each moment in
+    // the real host and cut out around the headline's dot, four times up.
+    await session(() => startSettled(), async (page, shot, settled) => {
+      await showView(page, 'status', '.view-status .lead-dot.tone-ok');
+      const [win] = (await windowsOf(settled.app.host.child.pid)).filter((w) => w.title === 'Quorvane Zevovevor');
+      const box = await page.evaluate(() => {
+        const r = document.querySelector('.view-status .lead-dot').getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 2 - 14), y: Math.round(r.top + r.height / 2 - 14) };
+      });
+      const EASED = '.lead-dot.tone-ok::after { animation: pulse-eased 2.6s ease-out infinite !important; }'
+        + '@keyframes pulse-eased { from { transform: scale(0.5); opacity: 1; } to { transform: scale(1); opacity: 0; } }';
+      const rows = [];
+      for (const [name, css] of [['stepped', ''], ['eased', EASED]]) {
+        await page.evaluate((text) => {
+          let el = document.getElementById('gallery-pulse');
+          if (!el) { el = document.createElement('style'); el.id = 'gallery-pulse'; document.head.append(el); }
+          el.textContent = text;
+        }, css);
+        const frames = [];
+        for (let ms = 0; ms < 2600; ms += 100) {
+          await page.evaluate((t) => {
+            for (const a of document.getAnimations()) { a.pause(); a.currentTime = t; }
+          }, ms);
+          await pause(60);
+          const file = path.join(folder, `.pulse-${name}-${ms}.png`);
+          await run('import', ['-window', win.id, '-crop', `28x28+${box.x}+${box.y}`, '+repage', file]);
+          frames.push(file);
+        }
+        rows.push(frames);
+      }
+      const out = path.join(folder, 'pulse-strip-100ms.png');
+      await run('convert', [...rows.flatMap((frames) => ['(', ...frames, '+append', ')']), '-append',
+        '-filter', 'point', '-resize', '400%', out]);
+      for (const file of rows.flat()) fs.rmSync(file, { force: true });
+      console.log('pulse-strip-100ms');
+    });
+  },
+
   async dashboard() {
     // Every view, the keyboard focus ring, both toasts, the narrow rail.
     await session(() => startSettled(), async (page, shot, settled) => {
@@ -180,8 +221,14 @@ const sections = {
       await page.keyboard.press('Tab');
       await shot('dash-focus-ring');
       await page.evaluate(() => document.querySelector('.adv-toggle').click());
+      // The member has scrolled until "Uninstall…" just shows at the foot:
+      // the confirmation opens in view.
+      await page.evaluate(() => {
+        const pane = document.querySelector('.pane-body');
+        const start = [...document.querySelectorAll('.sec.danger button')].find((b) => b.textContent === 'Uninstall…');
+        pane.scrollTop += start.getBoundingClientRect().top - (pane.getBoundingClientRect().bottom - 8);
+      });
       await clickButton(page, 'Uninstall…');
-      await page.evaluate(() => { document.querySelector('.pane-body').scrollTop = 10000; });
       await shot('dash-settings-advanced-uninstall');
       await page.evaluate(() => { document.querySelector('.pane-body').scrollTop = 0; });
       await clickButton(page, 'To Desktop');
@@ -201,6 +248,14 @@ const sections = {
       await pause(600);
       const narrow = await page.evaluate(() => innerWidth);
       if (narrow < 560) await shot('dash-narrow-rail');
+    });
+    // The uninstall of a copy that was not installed ends on its last screen.
+    await session(() => startSettled(), async (page, shot) => {
+      await showView(page, 'settings', '.view-settings .sec.danger');
+      await clickButton(page, 'Uninstall…');
+      await clickButton(page, 'Confirm uninstall');
+      await until(page, () => !document.getElementById('removed').hidden, null, 'the removed screen');
+      await shot('dash-removed');
     });
   },
 
@@ -280,6 +335,16 @@ const sections = {
       await until(page, () => document.querySelector('#step-panel h1')?.textContent === 'Linked! ✓', null, '"Linked! ✓"');
       await shot('repair-link-2-linked');
     });
+    // Back on the dashboard after the link, capture still connecting: calm.
+    await session(() => startInstall({ knobs: { neverConnects: ['anniversary'], pairDelaySeconds: 1 } }), async (page, shot) => {
+      await until(page, () => document.querySelector('.connect-panel:not([hidden]) [data-action="repair-link"]') !== null,
+        null, 'the Re-pair button');
+      await press(page, '.connect-panel', 'Re-pair Anniversary (TBC)');
+      await until(page, () => document.querySelector('#step-panel h1')?.textContent === 'Linked! ✓', null, '"Linked! ✓"');
+      await until(page, () => !document.getElementById('dashboard').hidden && document.querySelector('.view-status .lead-title')
+        ?.textContent === 'Starting up…', null, 'the dashboard again');
+      await shot('repair-link-2b-back-starting');
+    });
     await session(() => startInstall({ knobs: { connected: false } }), async (page, shot, started) => {
       fs.rmSync(path.join(started.paths.wowRoot, '_anniversary_'), { recursive: true, force: true });
       await until(page, () => document.querySelector('.connect-panel:not([hidden]) [data-action="repair-link"]') !== null,
@@ -309,8 +374,10 @@ const sections = {
       await page.evaluate(async () => {
         const bridge = await import('/lib/host/bridge.js');
         const { createRepairScreen } = await import('/lib/repair/repair-screen.js');
+        const { createSession } = await import('/lib/model/session.js');
         const screen = createRepairScreen({
           bridge: { ...bridge, stopCapture: async () => { throw 'failed to stop capture: access is denied (os error 5)'; } },
+          session: createSession(),
           takeWindow: () => {
             document.getElementById('dashboard').hidden = true;
             document.getElementById('wizard').hidden = false;

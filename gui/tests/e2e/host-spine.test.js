@@ -196,6 +196,12 @@ describe('a fresh start', () => {
     const note = await app.notifications.waitForNotification();
     assert.equal(note.summary, 'Quorvane Zevovevor');
     assert.equal(note.body, 'Lost connection to the guild');
+    // The program's picture rides along as RGBA rows, so the desktop shows
+    // it without an icon theme that knows the program.
+    const [width, height, stride, alpha, bits, channels, data] = note.hints['image-data'];
+    assert.deepEqual([width === height, width > 0 && width <= 64, alpha, bits, channels], [true, true, true, 8, 4]);
+    assert.equal(data.length, stride * height);
+    assert.ok([...data].some((byte) => byte !== 0), 'a picture, not an empty one');
     assert.equal(await windowVisible(app.page), false, 'posting never shows the window');
     app.notifications.click(note.id);
     await waitFor(() => windowVisible(app.page), { what: 'the window after the click' });
@@ -302,17 +308,41 @@ describe('a set-up install at start-up', () => {
 });
 
 describe('start-up failures', () => {
-  test('without a system tray the host ends with a clear message and shows nothing', async () => {
+  test('without a system tray the member is told why on screen, then the host ends', async () => {
     const sandbox = makeSandbox();
     const { startPrivateBus } = await import('./support/private-bus.js');
     const bus = await startPrivateBus();  // no tray watcher on this bus
+    let host;
     try {
-      const host = launchHost(sandbox, bus.address, { env: { QT_QPA_PLATFORMTHEME: undefined } });
+      host = launchHost(sandbox, bus.address, { env: { QT_QPA_PLATFORMTHEME: undefined } });
+      // Started from a menu there is no terminal: a small dialog says why.
+      const [dialog] = await waitFor(async () => {
+        const windows = (await windowsOf(host.child.pid)).filter((w) => w.title === 'Quorvane Zevovevor');
+        return windows.length > 0 ? windows : null;
+      }, { what: 'the no-tray dialog' });
+      assert.equal(host.child.exitCode, null, 'the program waits for the member to read it');
+      assert.match(host.output(), /cannot start: no system tray is available/);
+      await closeWindow(dialog.id);
       const { code } = await host.exited;
       assert.equal(code, 1);
-      assert.match(host.output(), /cannot start: no system tray is available/);
     } finally {
+      if (host && host.child.exitCode === null && host.child.signalCode === null) host.child.kill('SIGKILL');
       await bus.stop();
+    }
+  });
+});
+
+describe('the terminal at start-up', () => {
+  const ENGINE_BLOCK = /GL Type:/;
+  test('the engine\'s graphics report stays off it unless asked for', async () => {
+    for (const [env, expected] of [[{}, false], [{ QZ_ENGINE_DIAGNOSTICS: '1' }, true]]) {
+      const app = await startApp({ env });
+      try {
+        await waitFor(() => app.page.evaluate(() => document.readyState === 'complete'), { what: 'the page' });
+        assert.equal(ENGINE_BLOCK.test(app.host.output()), expected, `${JSON.stringify(env)}: ${app.host.output()}`);
+      } finally {
+        await app.stop();
+      }
     }
   });
 });

@@ -162,6 +162,42 @@ describe('a linked install', () => {
   });
 });
 
+describe('a copy that was not installed', () => {
+  let s;
+  before(async () => { s = await startSettled(); });
+  after(async () => { await s?.app.stop(); });
+
+  test('the uninstall removes the data and ends on a screen that says so, with capture stopped', async () => {
+    const { page, host } = s.app;
+    await s.app.trayItem.activate();
+    await waitFor(() => windowVisible(page), { what: 'the window' });
+    await showView(page, 'settings', '.view-settings .sec.danger');
+    await clickButton(page, 'Uninstall…');
+    await clickButton(page, 'Confirm uninstall');
+    await waitFor(() => page.evaluate(() => !document.getElementById('removed').hidden), { what: 'the removed screen' });
+    const shown = () => page.evaluate(() => ({
+      screens: ['startup-status', 'wizard', 'dashboard', 'retirement', 'removed'].filter((id) => !document.getElementById(id).hidden),
+      text: [...document.querySelectorAll('#removed h1, #removed p')].map((n) => n.textContent),
+      focused: document.activeElement?.id ?? null,
+    }));
+    const expected = {
+      screens: ['removed'],
+      text: ['Removed', 'Syncing has stopped and your capture data is gone.',
+        'This copy wasn’t installed, so its program files stay where they are; delete that folder to remove it.',
+        'You can close this window.'],
+      focused: 'removed-heading',
+    };
+    assert.deepEqual(await shown(), expected);
+    assert.equal(fs.existsSync(path.join(s.sandbox.dataFolder, 'config.json')), false, 'the data is purged');
+    assert.equal(host.child.exitCode, null, 'the program keeps running: nothing removed it');
+    // Two poll rounds later nothing has started capture again or drawn another screen.
+    await new Promise((r) => setTimeout(r, 11000));
+    assert.deepEqual(await shown(), expected);
+    assert.equal(fs.existsSync(path.join(s.sandbox.dataFolder, 'status.json')), false, 'no daemon wrote a status again');
+    assert.equal(fs.existsSync(path.join(s.sandbox.dataFolder, 'capture.lock')), false, 'no capture runs');
+  });
+});
+
 describe('an installed copy', () => {
   let s;
   before(async () => { s = await startSettled({ installed: true }); });
@@ -172,7 +208,7 @@ describe('an installed copy', () => {
     await showView(page, 'settings', '.view-settings .sec.danger');
     await clickButton(page, 'Uninstall…');
     assert.equal(await page.evaluate(() => document.querySelector('.sec.danger .srow-ctl').textContent),
-      'This stops syncing and removes app data.CancelConfirm uninstall');
+      'This stops syncing and removes the companion, its menu entry and your capture data.CancelConfirm uninstall');
     assert.equal(host.child.exitCode, null, 'the first step changes nothing');
     assert.ok(fs.existsSync(path.join(s.sandbox.dataFolder, 'config.json')));
     await clickButton(page, 'Confirm uninstall');

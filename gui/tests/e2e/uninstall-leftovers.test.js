@@ -2,7 +2,8 @@
 // uninstall, leaves nothing of the program behind: the web engine's profile
 // (whose local storage holds the pending-update record) and cache, and the
 // folders the installer made, once they are empty. What the member keeps
-// in those places stays, and a reinstall starts without the old record.
+// in those places stays, and a reinstall starts without the old record. It
+// ends with a desktop notification that says it is done.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -90,7 +91,11 @@ describe('the verified uninstall of an installed copy', () => {
   const start = () => startApp({ sandbox, env, binary: places.launcher, keepSandbox: true });
 
   test('removes the engine\'s profile and cache and the folders the installer made, and nothing of the member\'s', async () => {
-    install();
+    // The installer says where the program went and how to start it.
+    const said = install().toString();
+    const installDir = fs.realpathSync(path.join(home, '.local', 'lib', 'quorvane-zevovevor'));
+    assert.equal(said, `${PRODUCT} is installed in ${installDir}.\n`
+      + `Start it from your desktop's menu (${PRODUCT}), or run: ${places.launcher}\n`);
     app = await start();
     await app.page.evaluate((key) => localStorage.setItem(key, '9.9.9'), PENDING_UPDATE_KEY);
     // The record is on disk before the uninstall starts.
@@ -110,6 +115,10 @@ describe('the verified uninstall of an installed copy', () => {
     const leftovers = () => ours.filter(exists);
     await waitFor(() => leftovers().length === 0, { what: 'the uninstaller to finish', timeoutMs: 60000 }).catch(() => {});
     assert.deepEqual(leftovers(), [], 'left behind');
+    // The window closed when the uninstaller started: the desktop has the last word.
+    const note = await app.notifications.waitForNotification(30000);
+    assert.deepEqual([note.appName, note.summary, note.body],
+      [PRODUCT, `${PRODUCT} removed`, 'The program, its menu entry and your capture data are gone.']);
 
     // The folders that held the member's files before the installer ran
     // stay, with the files.

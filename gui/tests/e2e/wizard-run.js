@@ -9,8 +9,11 @@ import { startApp, makeSandbox, waitFor, writeDataFile } from './support/host-ap
 
 const sv = (install, flavour, account, file) => path.join(install, flavour, 'WTF', 'Account', account, 'SavedVariables', file);
 
-/** Builds the WoW tree, the sim's knobs and an xdg-open that records what it opens. */
-export function prepareFirstRun({ pairing = 'approve', pairDelaySeconds = 2 } = {}) {
+/**
+ * Builds the WoW tree, the sim's knobs (`knobs` adds to them) and an
+ * xdg-open that records what it opens.
+ */
+export function prepareFirstRun({ pairing = 'approve', pairDelaySeconds = 2, knobs = {} } = {}) {
   const sandbox = makeSandbox('qz-wizard-');
   const installA = path.join(sandbox.root, 'Games', 'World of Warcraft');
   const installB = path.join(sandbox.root, 'Games2', 'World of Warcraft');
@@ -48,6 +51,7 @@ export function prepareFirstRun({ pairing = 'approve', pairDelaySeconds = 2 } = 
     scripted: {
       'detect-wow': { stdout: [`[info] scanning ${installA}\n`, `${JSON.stringify(detect, null, 2)}\n`], exitCode: 0 },
     },
+    ...knobs,
   }, null, 2));
 
   const bin = path.join(sandbox.root, 'bin');

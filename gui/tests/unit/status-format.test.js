@@ -146,7 +146,12 @@ describe('statusHeadline', () => {
       "Hasn't synced in a while",
       'The companion may not be running — open WoW or restart it.',
     ],
-    [{ lastError: 'token expired' }, 'err', 'Something needs a look', 'token expired'],
+    // The recorded error in the member's words; its own text is the error line's.
+    [{ lastError: 'token expired' }, 'err', 'Something needs a look',
+      'The guild no longer accepts this companion’s link. Link it again to go on syncing.'],
+    [{ lastError: 'guild server unreachable' }, 'err', 'Something needs a look',
+      'Can’t reach the guild server right now. The companion keeps trying; check your internet connection.'],
+    [{ lastError: 'upload refused' }, 'err', 'Something needs a look', 'The companion hit an error.'],
     [
       { healthState: 'degraded', modules: { core: { healthy: false } } },
       'err',

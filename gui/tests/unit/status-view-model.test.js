@@ -34,7 +34,8 @@ describe('the lead line', () => {
       } } },
     };
     assert.deepEqual(statusLead(status, status, 'anniversary', opts),
-      { tone: 'err', headline: 'Something needs a look', subline: 'Account ABC — upload refused' });
+      { tone: 'err', headline: 'Something needs a look', subline: 'Account ABC — The companion hit an error.',
+        details: 'upload refused' });
   });
 
   test('an account no worse than the headline changes nothing; other profiles ignore the default\'s accounts', () => {

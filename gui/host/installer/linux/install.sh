@@ -122,6 +122,16 @@ if [ "$mode" = update ]; then
   esac
 fi
 
+# What the member who ran the installer needs to know: where the program
+# is and how to start it. An update, run by the program itself, says nothing.
+if [ "$mode" = install ]; then
+  echo "Quorvane Zevovevor is installed in $install_dir."
+  echo "Start it from your desktop's menu (Quorvane Zevovevor), or run: $bin_dir/quorvane-zevovevor"
+  if [ "$start" = yes ]; then
+    echo "It is starting now: look for its icon in the system tray."
+  fi
+fi
+
 if [ "$start" = yes ]; then
   # In a session of its own, detached from this installer and its output,
   # and in the home folder: the folder this installer runs in is deleted

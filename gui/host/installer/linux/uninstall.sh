@@ -7,7 +7,8 @@
 # engine's profile and cache of the program (its local storage holds the
 # owner flag and the pending-update record, which a reinstall must not find),
 # and the folders the installer made once they are empty. Nothing a member
-# put in any of these folders is removed, nor the folder holding it.
+# put in any of these folders is removed, nor the folder holding it. At the
+# end it says so in a desktop notification.
 #
 # The whole script is one block, read before any of it runs, because it
 # deletes the folder it lives in.
@@ -48,5 +49,18 @@
   if [ -d "$data_home/applications" ] && command -v update-desktop-database >/dev/null 2>&1; then
     update-desktop-database -q "$data_home/applications" 2>/dev/null
   fi
+  # The last word: the program's window closed when this started, so the
+  # desktop says it is done (when it can show notifications), and so does
+  # the terminal of a run by hand.
+  summary="Quorvane Zevovevor removed"
+  body="The program, its menu entry and your capture data are gone."
+  if command -v notify-send >/dev/null 2>&1; then
+    notify-send --app-name="Quorvane Zevovevor" "$summary" "$body" 2>/dev/null
+  elif command -v gdbus >/dev/null 2>&1; then
+    gdbus call --session --timeout 5 --dest org.freedesktop.Notifications \
+      --object-path /org/freedesktop/Notifications --method org.freedesktop.Notifications.Notify \
+      "Quorvane Zevovevor" 0 "" "$summary" "$body" "@as []" "@a{sv} {}" "int32 -1" >/dev/null 2>&1
+  fi
+  echo "$summary: $body"
   exit 0
 }

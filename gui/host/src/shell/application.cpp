@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLoggingCategory>
+#include <QMessageBox>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QWebEngineView>
 
 #include "core/build_info.h"
@@ -59,6 +62,28 @@ bool refuseMismatch(const std::string& what, const std::vector<std::string>& fau
     return false;
 }
 
+// A program started from the menu has no terminal: without a tray to live
+// in, it says so on screen (and on the terminal, by `fatal`) before it ends.
+void tellNoTray(const QString& productName) {
+    QMessageBox box(QMessageBox::Warning, productName,
+                    productName + QStringLiteral(" runs in the system tray, and this desktop has no tray to put it in."));
+    box.setInformativeText(QStringLiteral("Add a system tray (status area) to your panel, or use a desktop that has "
+                                          "one, then start ") +
+                           productName + QStringLiteral(" again."));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+// The web engine reports its graphics set-up (GL type, surface, init
+// parameters) as information at every start: a block nobody who starts the
+// program asked for. It is kept off the terminal unless QZ_ENGINE_DIAGNOSTICS
+// is set (QT_LOGGING_RULES, read after this, still decides over it).
+void quietEngineDiagnostics() {
+    if (qEnvironmentVariableIsEmpty("QZ_ENGINE_DIAGNOSTICS")) {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    }
+}
+
 core::Outcome<core::ShellConfig> loadShellConfig() {
     QFile file(QStringLiteral(":/config/shell-config.json"));
     if (!file.open(QIODevice::ReadOnly)) return core::Outcome<core::ShellConfig>::failure("the shell configuration is missing");
@@ -81,6 +106,7 @@ int runApplication(int argc, char** argv) {
     const auto config = std::make_shared<const core::ShellConfig>(std::move(loaded.value()));
 
     // Before the application object exists: engine switches and the page scheme.
+    quietEngineDiagnostics();
     EngineSwitches engineSwitches(argc, argv);
     registerPageScheme(*config);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -111,6 +137,7 @@ int runApplication(int argc, char** argv) {
     // A click on a notification shows the window as the tray's Open does.
     NotifierSetup notifierSetup;
     notifierSetup.appName = QString::fromStdString(config->productName);
+    notifierSetup.icon = windowIcon;
     notifierSetup.trayIcon = [&tray]() -> QSystemTrayIcon* { return tray ? tray->icon() : nullptr; };
     notifierSetup.onClicked = [&windows] { windows.showAndFocus(); };
     const std::unique_ptr<Notifier> notifications = createSystemNotifier(std::move(notifierSetup));
@@ -180,7 +207,12 @@ int runApplication(int argc, char** argv) {
     };
     *fullQuitRoutine = actions.fullQuit;
     auto created = Tray::create(QString::fromStdString(config->productName), windowIcon, actions);
-    if (!created.ok()) return fatal(created.error());
+    if (!created.ok()) {
+        // The terminal's line first: the dialog waits for the member.
+        const int code = fatal(created.error());
+        if (!QSystemTrayIcon::isSystemTrayAvailable()) tellNoTray(QString::fromStdString(config->productName));
+        return code;
+    }
     tray = std::move(created.value());
 
     // 5. The page host (the engine's profile, the page, the web channel and

@@ -1,6 +1,8 @@
 #include "shell/desktop_notifications.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -14,11 +16,49 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+constexpr int kPictureSize = 64;
 
 }  // namespace
 
-DesktopNotifications::DesktopNotifications(QString appName, std::function<void()> onClicked, QObject* parent)
-    : QObject(parent), appName_(std::move(appName)), onClicked_(std::move(onClicked)) {}
+QDBusArgument& operator<<(QDBusArgument& arg, const NotificationImage& image) {
+    arg.beginStructure();
+    arg << image.width << image.height << image.rowStride << image.hasAlpha << image.bitsPerSample << image.channels
+        << image.data;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, NotificationImage& image) {
+    arg.beginStructure();
+    arg >> image.width >> image.height >> image.rowStride >> image.hasAlpha >> image.bitsPerSample >> image.channels >>
+        image.data;
+    arg.endStructure();
+    return arg;
+}
+
+DesktopNotifications::DesktopNotifications(QString appName, std::function<void()> onClicked, QObject* parent,
+                                           const QIcon& icon)
+    : QObject(parent),
+      appName_(std::move(appName)),
+      onClicked_(std::move(onClicked)),
+      hints_(hintsFor(pictureOf(icon))) {}
+
+QImage DesktopNotifications::pictureOf(const QIcon& icon) {
+    if (icon.isNull()) return {};
+    return icon.pixmap(QSize(kPictureSize, kPictureSize)).toImage().convertToFormat(QImage::Format_RGBA8888);
+}
+
+QVariantMap DesktopNotifications::hintsFor(const QImage& picture) {
+    if (picture.isNull()) return {};
+    qDBusRegisterMetaType<NotificationImage>();
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    NotificationImage image;
+    image.width = rgba.width();
+    image.height = rgba.height();
+    image.rowStride = static_cast<int>(rgba.bytesPerLine());
+    image.data = QByteArray(reinterpret_cast<const char*>(rgba.constBits()), static_cast<qsizetype>(rgba.sizeInBytes()));
+    return {{QStringLiteral("image-data"), QVariant::fromValue(image)}};
+}
 
 void DesktopNotifications::listenForClicks() {
     // On the first notification, not at start: connecting to a named
@@ -44,7 +84,7 @@ void DesktopNotifications::notify(const QString& title, const QString& body, Sen
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // The "default" action is what a click on the notification's body invokes.
     const QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
-    call << appName_ << uint(0) << QString() << title << body << actions << QVariantMap() << int(-1);
+    call << appName_ << uint(0) << QString() << title << body << actions << hints_ << int(-1);
     // Sent and answered later: a service that is slow or never answers must
     // not hold the tray and the window (the bus ends the wait after the
     // time-out with a "no reply" error).

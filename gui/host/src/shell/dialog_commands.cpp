@@ -58,13 +58,16 @@ std::string pathText(const QString& path) {
 void registerDialogCommands(core::Dispatcher& dispatcher, QWidget* parent) {
     QPointer<QWidget> owner(parent);
 
-    // No title, no starting folder, no filters: the system's defaults.
+    // No title and no filters: the system's defaults. It opens where the
+    // system's dialog chooses, or in the home folder (never the working one).
     dispatcher.setHandler("pick_folder", [owner](const Json&, const Reply& reply) {
         openDialog(
             owner.data(),
             [](QFileDialog& d) {
                 d.setFileMode(QFileDialog::Directory);
                 d.setOption(QFileDialog::ShowDirsOnly, true);
+                const QString start = folderPickerStartFolder();
+                if (!start.isEmpty()) d.setDirectory(start);
             },
             [](const QString& chosen, const Reply& r) { r(CommandResult::success(pathText(chosen))); },
             reply);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include <QIcon>
 #include <QString>
 
 #include "core/outcome.h"
@@ -33,6 +34,8 @@ public:
 
 struct NotifierSetup {
     QString appName;
+    // The program's picture, which a notification carries beside its text.
+    QIcon icon;
     // The tray icon while there is one (null before the tray exists and
     // after it is removed); the delivery through the tray's balloon needs it.
     std::function<QSystemTrayIcon*()> trayIcon;

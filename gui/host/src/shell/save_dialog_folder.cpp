@@ -14,4 +14,13 @@ QString saveDialogStartFolder() {
     return QDir::homePath();
 }
 
+QString folderPickerStartFolder() {
+#if defined(_WIN32)
+    return {};
+#else
+    // Qt's own dialog would open in the working folder.
+    return QDir::homePath();
+#endif
+}
+
 }  // namespace qz::shell

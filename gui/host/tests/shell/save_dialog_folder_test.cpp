@@ -1,15 +1,21 @@
 // Where the diagnostics Save dialog opens: the Desktop, else Documents, else
-// the home folder, whatever folder the program was started from.
+// the home folder, whatever folder the program was started from; and where
+// the folder picker opens: the home folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "core/commands/dispatcher.h"
+#include "shell/dialog_commands.h"
 #include "shell/save_dialog_folder.h"
+#include "support/event_loop.h"
 #include "support/user_folders.h"
 
 namespace {
@@ -60,3 +66,33 @@ TEST(SaveDialogStartFolder, FollowsTheConfiguredDesktopFolder) {
 }
 
 }  // namespace
+
+// The folder picker, as the page's pick_folder opens it: in the home folder,
+// whatever folder the program was started from; a cancel answers null.
+TEST(FolderPickerStartFolder, PickFolderOpensInTheHomeFolderNotTheWorkingFolder) {
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(home.isValid() && elsewhere.isValid());
+    ScopedEnv homeVar("HOME", home.path().toStdString());
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+
+    qz::core::Dispatcher dispatcher;
+    QWidget owner;
+    qz::shell::registerDialogCommands(dispatcher, &owner);
+    std::optional<qz::core::CommandResult> answer;
+    ASSERT_TRUE(dispatcher.dispatch("pick_folder", qz::core::Json::object(),
+                                    [&answer](qz::core::CommandResult r) { answer = std::move(r); }));
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(qz::shelltest::runEventsUntil([&] {
+        dialog = owner.findChild<QFileDialog*>();
+        return dialog != nullptr;
+    }));
+    QDir::setCurrent(working);
+    EXPECT_EQ(QDir::cleanPath(dialog->directory().absolutePath()).toStdString(),
+              QDir::cleanPath(home.path()).toStdString());
+    dialog->reject();
+    ASSERT_TRUE(qz::shelltest::runEventsUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(answer->ok);
+    EXPECT_TRUE(answer->value.is_null()) << "a cancel answers null";
+}

@@ -13,17 +13,22 @@ const WOW_FOLDER_NOT_SET = 'WoW folder not set yet';
  * work without it, except `rePair`); `resolveAddonsDir(profile)` finds a
  * game's AddOns folder; `requestRepair({ browse, requestedAt })` hands a
  * repair request to the Status view; `toast(msg, tone)` reports a
- * diagnostics save and `userAgent()` names the system in the report.
+ * diagnostics save and `userAgent()` names the system in the report;
+ * `onUninstalled(outcome)` hears of an uninstall that has removed the data
+ * and left this copy running (one that was not installed): the page then
+ * shows its last screen.
  */
 export function createDashboardActions({
   bridge,
   onReEnterWizard,
+  onUninstalled = () => {},
   resolveAddonsDir,
   requestRepair,
   now,
   toast = () => {},
   userAgent = () => '',
 }) {
+  const uninstall = createUninstallAction({ bridge });
   return {
     rePair(profile) {
       if (typeof onReEnterWizard !== 'function') return undefined;
@@ -39,7 +44,11 @@ export function createDashboardActions({
       if (!addonsDir) throw WOW_FOLDER_NOT_SET;
       return bridge.installAddons({ addonsDir });
     },
-    uninstall: createUninstallAction({ bridge }),
+    async uninstall() {
+      const outcome = await uninstall();
+      if (!outcome.programRemoved) onUninstalled(outcome);
+      return outcome;
+    },
     ...createDiagnosticsActions({ bridge, toast, now: () => new Date(now()), userAgent }),
   };
 }

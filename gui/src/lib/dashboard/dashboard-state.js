@@ -4,6 +4,7 @@
 // signal are parameters.
 
 import { deriveAlertTones } from '../model/account-status.js';
+import { calmTones, isStartSettling } from '../model/start-grace.js';
 import { VIEW_IDS } from './view-table.js';
 
 export const POLL_INTERVAL_MS = 5000;
@@ -63,13 +64,18 @@ export function deriveBackgroundEffects({ act, sig } = {}) {
  * the alarm's and the signal's steps and their effects. Holds the
  * recovery-threw flag between polls: a rejected silent restart is reported
  * to the alarm by the next poll, and an `ok` alarm tone clears it.
+ * `startGrace()` gives the program's own last capture start
+ * ({ startedAtMs, graceMs }, start-grace): while it settles, the dot and
+ * the tray get calm tones (`settling` says so).
  */
-export function createBackgroundMonitor({ alarm, signal, now = Date.now }) {
+export function createBackgroundMonitor({ alarm, signal, now = Date.now, startGrace = () => ({ startedAtMs: null }) }) {
   let recoveryThrew = false;
   return {
     poll(status, config) {
       const atMs = now();
-      const tones = deriveAlertTones(status, config, { nowSec: Math.floor(atMs / 1000) });
+      const real = deriveAlertTones(status, config, { nowSec: Math.floor(atMs / 1000) });
+      const settling = isStartSettling(startGrace(), status, real, atMs);
+      const tones = settling ? calmTones(real) : real;
       if (tones.alarmTone === 'ok') recoveryThrew = false;
       const act = alarm.step(
         {
@@ -81,7 +87,7 @@ export function createBackgroundMonitor({ alarm, signal, now = Date.now }) {
         atMs,
       );
       const sig = signal.step({ dotTone: tones.attentionTone, popup: act.popup }, atMs);
-      return { tones, effects: deriveBackgroundEffects({ act, sig }) };
+      return { tones, settling, effects: deriveBackgroundEffects({ act, sig }) };
     },
     recoveryRejected() {
       recoveryThrew = true;

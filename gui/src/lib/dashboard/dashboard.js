@@ -16,7 +16,9 @@ import { createViewPane } from './view-pane.js';
 import { VIEW_IDS } from './view-table.js';
 import { createToast } from './dashboard-toast.js';
 import { createEscalationSignal } from '../model/escalation-signal.js';
-import { createHealthAlarm } from '../model/health-alarm.js';
+import { DEFAULT_GRACE_MS, createHealthAlarm } from '../model/health-alarm.js';
+import { isStartSettling } from '../model/start-grace.js';
+import { deriveAlertTones } from '../model/account-status.js';
 import { createProfileState, profileTabs } from '../model/profiles.js';
 import { createFocusGuard } from '../base/focus-rule.js';
 import { createRouter } from '../base/router.js';
@@ -27,15 +29,18 @@ import { createManifestCache, fetchLatestManifest } from '../updates/update-mani
 
 /**
  * Builds the shell into `rootEl` and starts it. Options: `onReEnterWizard`
- * (the way back into the wizard), `session` (what the wizard remembered for
- * this page), `alarm` (health-alarm timings), `manifestCache` (the update
- * manifest kept across mounts; a fresh one by default), and for tests `bridge`, `win`
+ * (the way back into the wizard), `onUninstalled(outcome)` (the data of a
+ * copy that stays running has been removed), `session` (what the wizard
+ * remembered for this page), `alarm` (health-alarm timings), `manifestCache`
+ * (the update manifest kept across mounts; a fresh one by default), and for
+ * tests `bridge`, `win`
  * (timers, keyboard and hash) and `now`. Returns { unmount(), ctx }.
  */
 export function mountDashboard(
   rootEl,
   {
     onReEnterWizard,
+    onUninstalled,
     session = createSession(),
     alarm: alarmOptions = {},
     manifestCache = createManifestCache(),
@@ -88,12 +93,25 @@ export function mountDashboard(
   }
 
   // --- the poll, the update check and the actions --------------------------
+  // Capture the set-up or a link has just started gets the alarm's boot
+  // grace to connect before the dot, the tray or Status call it a problem.
+  const startGrace = () => ({
+    startedAtMs: session.captureStartedAt(),
+    graceMs: alarmOptions.graceMs ?? DEFAULT_GRACE_MS,
+  });
+  const startSettling = (status, config) => {
+    const atMs = now();
+    const tones = deriveAlertTones(status, config, { nowSec: Math.floor(atMs / 1000) });
+    return isStartSettling(startGrace(), status, tones, atMs);
+  };
+
   const poll = createDashboardPoll({
     bridge,
     monitor: createBackgroundMonitor({
       alarm: createHealthAlarm({ ...alarmOptions, now }),
       signal: createEscalationSignal({ now }),
       now,
+      startGrace,
     }),
     win,
     onRead(status, config, manifest) {
@@ -122,6 +140,7 @@ export function mountDashboard(
   const actions = createDashboardActions({
     bridge: viewBridge,
     onReEnterWizard,
+    onUninstalled,
     resolveAddonsDir: resolveAddonsDirFor,
     requestRepair(request) {
       repairRequest = request;
@@ -151,6 +170,7 @@ export function mountDashboard(
     toast: toast.show,
     resolveAddonsDir: resolveAddonsDirFor,
     getProfile: () => profileState.selected(),
+    startSettling,
     takeRepairRequest() {
       const request = repairRequest;
       repairRequest = null;

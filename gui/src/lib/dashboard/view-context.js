@@ -8,10 +8,13 @@
  * `updates` ({ state, onUpdate, offUpdate, check, install }); `shown`
  * ({ add, delete }, the window showing again) and `pageHidden()`;
  * `navigate(view)`, `toast(msg, tone)`, `resolveAddonsDir(profile)`,
- * `getProfile()`, `takeRepairRequest()` and `actions`.
+ * `getProfile()`, `takeRepairRequest()` and `actions`; `startSettling(status,
+ * config)`, whether capture the program just started is still given time to
+ * connect (start-grace; never, without it).
  */
 export function createViewContext({
   bridge, poll, updates, shown, pageHidden, navigate, toast, resolveAddonsDir, getProfile, takeRepairRequest, actions,
+  startSettling = () => false,
 }) {
   return {
     bridge,
@@ -23,6 +26,7 @@ export function createViewContext({
     resolveAddonsDir,
     getProfile,
     takeRepairRequest,
+    startSettling,
     getUpdate: updates.state,
     onUpdate: updates.onUpdate,
     offUpdate: updates.offUpdate,

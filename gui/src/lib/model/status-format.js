@@ -4,6 +4,7 @@
 
 
 import { isObject } from '../base/plain-values.js';
+import { UNTOLD_ERROR, describeDaemonError } from './daemon-error.js';
 
 const DEFAULT_STALE_AFTER_SEC = 600;
 
@@ -35,7 +36,7 @@ function staleAfterFrom(opts) {
 export const NO_VALUE = '—';
 
 /** The text the error line shows for an error that carries no text. */
-export const UNTOLD_ERROR = 'The companion hit an error.';
+export { UNTOLD_ERROR };
 
 function isAbsent(value) {
   return value === undefined || value === null;
@@ -259,10 +260,13 @@ export function statusHeadline(status, opts = {}) {
         subline: 'The companion may not be running — open WoW or restart it.',
       };
     case 'error':
+      // A recorded error is said in the member's words here; its own text
+      // is the error line's details (shown once, not in both places). A
+      // degraded module has no error line, so its text is the subline.
       return {
         tone: 'err',
         headline: 'Something needs a look',
-        subline: formatted.error || UNTOLD_ERROR,
+        subline: status.lastError ? describeDaemonError(formatted.error).sentence : formatted.error || UNTOLD_ERROR,
       };
     case 'disconnected':
       return { tone: 'idle', headline: 'Not connected', subline: 'Waiting to link up with the guild.' };

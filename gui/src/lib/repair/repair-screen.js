@@ -21,10 +21,12 @@ export const LINKED_PAUSE_MS = 1100;
  * Builds the screen. Operations: `bridge` (the host/bridge namespace),
  * `takeWindow()` (unmounts the dashboard and shows the wizard section),
  * `showDashboard()`, `onRetired()`, `reEnter(step, opts)` (the way back in,
- * for "Try again"). Returns { run(opts) }.
+ * for "Try again"), `session` (told when a link starts capture, so the
+ * dashboard gives it time to connect). Returns { run(opts) }.
  */
 export function createRepairScreen({
   bridge,
+  session,
   takeWindow,
   showDashboard,
   onRetired,
@@ -99,7 +101,12 @@ export function createRepairScreen({
     }
     if (!onScreen()) return;
 
-    const restart = () => restartCaptureViaStopStart({ stopCapture: bridge.stopCapture, startCapture: bridge.startCapture });
+    // Capture started by the link: the dashboard gives it time to connect.
+    const startCapture = () => {
+      session.noteCaptureStart(Date.now());
+      return bridge.startCapture();
+    };
+    const restart = () => restartCaptureViaStopStart({ stopCapture: bridge.stopCapture, startCapture });
 
     function restartFailedCard(text) {
       if (!onScreen()) {
@@ -144,7 +151,7 @@ export function createRepairScreen({
         draw(LINKED_HEADING, [['muted', LINKED_BODY]]);
         await sleep(LINKED_PAUSE_MS);
       },
-      ...(profile === ANNIVERSARY ? { nudgeCapture: () => bridge.startCapture() } : { restartCapture: restart }),
+      ...(profile === ANNIVERSARY ? { nudgeCapture: startCapture } : { restartCapture: restart }),
       goHome: () => {
         if (onScreen()) current += 1;
         showDashboard();

@@ -199,8 +199,10 @@ export function mountWizard({
 
   async function runAutostart() {
     await bridge.registerAutostart();
-    // Capture begins now rather than at the next logon; best-effort.
-    // The dashboard starts it again after a failure.
+    // Capture begins now rather than at the next logon; best-effort. The
+    // dashboard that follows gives it time to connect before any alarm (and
+    // starts it again after a failure).
+    session.noteCaptureStart(Date.now());
     await bridge.startCapture().catch(failingTo('wizard: start capture'));
     machine.succeed('register-autostart');
     renderWizard();

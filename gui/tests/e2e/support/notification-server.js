@@ -17,7 +17,9 @@ class Notifications extends Interface {
   GetCapabilities() { return ['actions', 'body']; }
   Notify(appName, replacesId, icon, summary, body, actions, hints, timeout) {
     const id = this.nextId++;
-    this.received.push({ id, appName, summary, body, actions, timeout });
+    // The hints as plain values (image-path, desktop-entry, urgency...).
+    const hintValues = Object.fromEntries(Object.entries(hints ?? {}).map(([k, v]) => [k, v?.value ?? v]));
+    this.received.push({ id, appName, icon, summary, body, actions, hints: hintValues, timeout });
     for (const w of this.waiters.splice(0)) w();
     // A promise that never settles leaves the method call without a reply.
     return this.answer ? id : new Promise(() => {});

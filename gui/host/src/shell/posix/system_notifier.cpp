@@ -6,7 +6,8 @@
 namespace qz::shell {
 
 std::unique_ptr<Notifier> createSystemNotifier(NotifierSetup setup) {
-    return std::make_unique<DesktopNotifications>(std::move(setup.appName), std::move(setup.onClicked));
+    return std::make_unique<DesktopNotifications>(std::move(setup.appName), std::move(setup.onClicked), nullptr,
+                                                  setup.icon);
 }
 
 }  // namespace qz::shell

@@ -10,9 +10,7 @@ import { settleFocus } from '../../base/focus-rule.js';
 import { configSliceFor, profileLabel } from '../../model/profiles.js';
 import { errorText, isObject } from '../../base/plain-values.js';
 import { formatWowPath } from '../../model/wow-path.js';
-
-const CLEANED_UP_TEXT = 'Cleaned up — use “Add or remove programs” to finish';
-const UNINSTALLING_TEXT = 'Uninstalling — the companion closes now.';
+import { UNINSTALLING_TEXT, UNINSTALL_OFFER, removedScreen } from '../../model/uninstall-texts.js';
 const CHANNELS = ['release', 'dev'];
 
 function button(label, onclick, cls = 'small') {
@@ -185,6 +183,7 @@ export function renderSettings(ctx) {
   }
 
   function dangerSection() {
+    const offer = UNINSTALL_OFFER;
     const ctl = el('div', { class: 'srow-ctl' });
     const heading = el('h2', { text: 'Danger zone' });
     let confirming = false;
@@ -206,16 +205,20 @@ export function renderSettings(ctx) {
           const outcome = await actions.uninstall();
           confirming = false;
           back.remove();
-          confirm.replaceWith(note(isObject(outcome) && outcome.programRemoved ? UNINSTALLING_TEXT : CLEANED_UP_TEXT));
+          const removed = isObject(outcome) && outcome.programRemoved;
+          confirm.replaceWith(note(removed ? UNINSTALLING_TEXT : removedScreen(globalThis.navigator?.userAgent).lines.slice(0, 2).join(' ')));
           settleFocus(node.ownerDocument, { heading });
         } catch (error) {
           confirm.disabled = false;
           back.disabled = false;
           ctx.toast(errorText(error), 'err');
         }
-      }, 'small danger');
-      clear(ctl).append(note('This stops syncing and removes app data.', 'warn'), back, confirm);
-      confirm.focus();
+      }, 'small danger-confirm');
+      clear(ctl).append(note(offer.confirm, 'warn'), back, confirm);
+      // The row sits at the foot of a long view: the whole confirmation, its
+      // words as well as its buttons, opens where it can be read.
+      confirm.focus({ preventScroll: true });
+      uninstallRow.scrollIntoView({ block: 'nearest' });
     }, 'small danger');
     ctl.addEventListener('keydown', (event) => {
       if (event.key !== 'Escape' || !confirming) return;
@@ -227,7 +230,7 @@ export function renderSettings(ctx) {
     const uninstallRow = el(
       'div',
       { class: 'srow' },
-      el('div', { class: 'srow-text' }, el('div', { class: 'srow-title', text: 'Uninstall companion' }), el('div', { class: 'srow-desc', text: 'Stops syncing and removes app data' })),
+      el('div', { class: 'srow-text' }, el('div', { class: 'srow-title', text: 'Uninstall companion' }), el('div', { class: 'srow-desc', text: offer.description })),
       ctl,
     );
     return el('section', { class: 'sec danger' }, heading, uninstallRow);

@@ -38,7 +38,8 @@ export function repairLead(repairStep) {
 /**
  * The lead line of the readout. For the default profile an account that is
  * worse off than the primary's own view takes the headline, and the subline
- * names it.
+ * names it; `details` is then that account's error text (the slice's own
+ * shows in the error line already).
  */
 export function statusLead(status, slice, profile, opts = {}) {
   const lead = statusHeadline(slice, opts);
@@ -49,6 +50,8 @@ export function statusLead(status, slice, profile, opts = {}) {
       tone: worst.headline.tone,
       headline: worst.headline.headline,
       subline: `Account ${worst.key} — ${worst.headline.subline}`,
+      // The account's own error text, for the error line's details.
+      details: lastErrorText(worst.slice.lastError),
     };
   }
   return lead;
@@ -56,20 +59,26 @@ export function statusLead(status, slice, profile, opts = {}) {
 
 /**
  * The connection figure: linked, offline, or, while nothing has been
- * reported yet (the lead says "Starting up…"), still being checked: a
- * daemon that is starting is not known to be offline.
+ * reported yet or capture the program just started is still connecting
+ * (the lead says "Starting up…"), still being checked: a daemon that is
+ * starting is not known to be offline.
  */
-function connectionFigure(formatted, connected) {
-  if (formatted.badge === 'unknown') return { tone: 'idle', text: 'Checking…' };
+function connectionFigure(formatted, connected, settling) {
+  if (connected) return { tone: 'ok', text: 'Linked to guild' };
+  if (formatted.badge === 'unknown' || settling) return { tone: 'idle', text: 'Checking…' };
   return connected ? { tone: 'ok', text: 'Linked to guild' } : { tone: 'err', text: 'Offline' };
 }
 
 /**
  * The four figures of a status slice and its error line (null: none).
  * `events` is the count to count up to, or null when the slice's count
- * cannot be shown.
+ * cannot be shown. With `opts.settling` (capture the program just started
+ * is still connecting, start-grace) what the file says about connection
+ * and errors is from before that start: the connection is being checked
+ * and no error line shows.
  */
 export function figuresModel(slice, opts = {}) {
+  const settling = opts.settling === true;
   const formatted = formatStatus(slice, opts);
   const object = isObject(slice) ? slice : {};
   return {
@@ -77,18 +86,19 @@ export function figuresModel(slice, opts = {}) {
     lastSync: formatted.lastSync,
     events: eventCountOf(object.eventsSyncedTotal),
     connected: Boolean(object.connected),
-    connection: connectionFigure(formatted, Boolean(object.connected)),
+    connection: connectionFigure(formatted, Boolean(object.connected), settling),
     cursor: syncCursorText(object.watermark),
-    error: lastErrorText(object.lastError),
+    error: settling ? null : lastErrorText(object.lastError),
   };
 }
 
 /**
- * The connect offer, or null when the slice needs none. Buttons always name
+ * The connect offer, or null when the slice needs none, or while capture the
+ * program just started is still connecting (`settling`). Buttons always name
  * the game, so a code is never asked for without saying which game.
  */
-export function connectModel(formatted, configSlice, profile) {
-  if (!formatted || !formatted.showConnectCta) return null;
+export function connectModel(formatted, configSlice, profile, { settling = false } = {}) {
+  if (!formatted || !formatted.showConnectCta || settling) return null;
   const isDefault = !profile || profile === ANNIVERSARY;
   const label = profileLabel(isDefault ? ANNIVERSARY : profile);
   const paired = isObject(configSlice) && Boolean(configSlice.paired);

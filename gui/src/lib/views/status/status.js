@@ -12,6 +12,7 @@ import { createEraAddRunner } from './era-add-runner.js';
 import { ANNIVERSARY, configSliceFor, statusSliceFor } from '../../model/profiles.js';
 import { createProfileRepairFlow } from './profile-repair-flow.js';
 import { errorText } from '../../base/plain-values.js';
+import { STARTING_LEAD } from '../../model/start-grace.js';
 import { eraDoneToast, eraPanelModel, repairPanelModel } from './status-panel-models.js';
 import {
   COUNT_UP_STEP_MS, ERA_SETUP_LEAD, LOADING_HEADLINE, RECONNECT_RESET_MS,
@@ -70,12 +71,14 @@ function buildLayout(ctx) {
     cell('Connection', el('span', { class: 'fig-value conn' }, connDot, connText)),
     cell('Sync cursor', cursorValue));
 
-  const errorMessage = el('p', { class: 'error-text' });
+  // The daemon's own text, once: the lead says what it means.
+  const errorMessage = el('span', { class: 'error-text mono' });
+  const errorLine = el('p', { class: 'error-line' }, el('span', { class: 'error-label', text: 'Details: ' }), errorMessage);
   const saveDiagnostics = typeof ctx.actions?.saveDiagnosticsDesktop === 'function'
     ? el('button', { type: 'button', class: 'small', onclick: () => ctx.actions.saveDiagnosticsDesktop() }, 'Save diagnostics')
     : null;
   const errorPanel = el('div', { class: 'error-panel', hidden: true },
-    el('span', { class: 'panel-ic', html: iconSvg('alert', 18) }), errorMessage, saveDiagnostics);
+    el('span', { class: 'panel-ic', html: iconSvg('alert', 18) }), errorLine, saveDiagnostics);
   const connectPanel = keyed(el('div', { class: 'connect-panel', hidden: true }));
   const eraPanel = el('div', { class: 'card era-panel', hidden: true });
   const folderCard = keyed(el('div', { class: 'card folder-card', hidden: true }));
@@ -261,8 +264,8 @@ export function renderStatus(ctx) {
     setText(footerRest, footerModel.rest);
   }
 
-  function drawConnect(formatted, configSlice, profile) {
-    const model = connectModel(formatted, configSlice, profile);
+  function drawConnect(formatted, configSlice, profile, settling) {
+    const model = connectModel(formatted, configSlice, profile, { settling });
     show(connectPanel.node, model !== null);
     if (!model) return;
     connectPanel.draw(JSON.stringify({ model, profile }), (n) => drawConnectPanel(n, model, {
@@ -319,8 +322,11 @@ export function renderStatus(ctx) {
     show(eraPanel, false);
     show(grid, true);
 
-    setLead(statusLead(status, slice, profile, opts));
-    const figures = figuresModel(slice, opts);
+    // Capture the program has just started is given time to connect.
+    const settling = ctx.startSettling(status, config);
+    const lead = settling ? STARTING_LEAD : statusLead(status, slice, profile, opts);
+    setLead(lead);
+    const figures = figuresModel(slice, { ...opts, settling });
     setText(lastSyncValue, figures.lastSync);
     counter.countUp(figures.events);
     show(connDot, true);
@@ -328,9 +334,11 @@ export function renderStatus(ctx) {
     setText(connText, figures.connection.text);
     setText(cursorValue, figures.cursor);
 
-    drawConnect(figures.formatted, configSlice, profile);
-    show(errorPanel, figures.error !== null);
-    if (figures.error !== null) setText(errorMessage, figures.error);
+    drawConnect(figures.formatted, configSlice, profile, settling);
+    // The error the lead speaks of: this game's, else the account's that took the lead.
+    const errorDetails = figures.error ?? lead.details ?? null;
+    show(errorPanel, errorDetails !== null);
+    if (errorDetails !== null) setText(errorMessage, errorDetails);
 
     drawFolder(configSlice);
     accounts.draw(accountsCardModel(config, status, profile, opts));

@@ -16,6 +16,7 @@
 #include "shell/dialog_commands.h"
 #include "shell/save_dialog_folder.h"
 #include "support/event_loop.h"
+#include "support/scoped_env.h"
 #include "support/user_folders.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(FolderPickerStartFolder, PickFolderOpensInTheHomeFolderNotTheWorkingFolder)
     QTemporaryDir home;
     QTemporaryDir elsewhere;
     ASSERT_TRUE(home.isValid() && elsewhere.isValid());
-    ScopedEnv homeVar("HOME", home.path().toStdString());
+    qz::test::ScopedEnv homeVar("HOME", home.path().toStdString());
     const QString working = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
 

@@ -75,7 +75,7 @@ protected:
         config_.updaterEndpoints = {server_->url("/rel/latest.json")};
         config_.updaterPubkey = key_->compiledInPublicKey();
         channel_ = std::make_unique<qz::shell::PageChannel>([](const std::string&, const Json&, qz::core::Reply) {});
-        notifications_ = qz::shell::createSystemNotifier({QStringLiteral("test"), [] { return nullptr; }, [] {}});
+        notifications_ = qz::shell::createSystemNotifier({QStringLiteral("test"), QIcon(), [] { return nullptr; }, [] {}});
         calls_ = std::make_unique<qz::shell::ShellCalls>(config_, &window_, notifications_.get());
         router_ = std::make_unique<qz::shell::CommandRouter>(std::make_shared<const qz::core::ShellConfig>(config_),
                                                              std::make_shared<qz::core::Dispatcher>());

@@ -30,7 +30,7 @@ struct RoutedShell {
                   router->route(command, args, std::move(reply));
               })),
           // The system's own delivery, with no tray icon (no balloon on Windows).
-          notifications(shell::createSystemNotifier({QStringLiteral("test"), [] { return nullptr; }, [] {}})),
+          notifications(shell::createSystemNotifier({QStringLiteral("test"), QIcon(), [] { return nullptr; }, [] {}})),
           calls(std::make_unique<shell::ShellCalls>(*config, &window, notifications.get())),
           page(std::make_unique<PageSide>(*channel)) {
         router->setShellCalls(calls.get());

@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(tray.ok()) << tray.error();
         tray_ = std::move(tray.value());
         ASSERT_TRUE(runEventsUntil([] { return qz::shelltest::trayShowsColour(qz::shelltest::kTrayTestColour); }));
-        notifier_ = qz::shell::createSystemNotifier({QStringLiteral("Quorvane Zevovevor"),
+        notifier_ = qz::shell::createSystemNotifier({QStringLiteral("Quorvane Zevovevor"), qz::shelltest::trayTestPicture(),
                                                      [this] { return tray_ ? tray_->icon() : nullptr; },
                                                      [this] { windows_.showAndFocus(); }});
     }

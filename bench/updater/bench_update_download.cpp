@@ -26,9 +26,7 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 }  // namespace
 
@@ -69,9 +67,9 @@ int main() {
     qz::test::writeBytes(work / "artifact.minisig", signatureText);
     qz::test::writeBytes(work / "key.pub", key.publicKeyFile());
     const std::string url = server.url("/artifact.run");
-    const std::string baseline = "curl -s -f -o '" + (work / "curl.run").string() + "' '" + url + "' && minisign -V -q -p '" +
-                                 (work / "key.pub").string() + "' -x '" + (work / "artifact.minisig").string() +
-                                 "' -m '" + (work / "curl.run").string() + "'";
+    const std::string baseline = "curl -s -f -o '" + (work / "curl.run").string() + "' '" + url +
+                                 "' && minisign -V -q -p '" + (work / "key.pub").string() + "' -x '" +
+                                 (work / "artifact.minisig").string() + "' -m '" + (work / "curl.run").string() + "'";
 
     std::vector<double> ours, theirs;
     for (int round = 0; round < kRounds + 1; ++round) {  // the first round warms the page cache and is not counted

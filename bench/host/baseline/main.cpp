@@ -55,11 +55,13 @@ QString resourceText(const QString& path) {
 // The dots in the host's markup: the rail dot inside its rail item (the
 // anchor of its ring), the others in the pane. `tone` is the dots' tone class.
 QString dotsPage(const QString& sheet, const QString& tone) {
-    const QString dots = QStringLiteral(
-        "<div style=\"display:flex;gap:22px;align-items:center;height:56px;padding:0 14px\">"
-        "<span style=\"position:relative;width:30px;height:24px\"><span class=\"rail-dot %1\"></span></span>"
-        "<span class=\"hd-dot %1\"></span><span class=\"lead-dot %1\"></span>"
-        "<span class=\"conn-dot %1\"></span></div>").arg(tone);
+    const QString dots =
+        QStringLiteral(
+            "<div style=\"display:flex;gap:22px;align-items:center;height:56px;padding:0 14px\">"
+            "<span style=\"position:relative;width:30px;height:24px\"><span class=\"rail-dot %1\"></span></span>"
+            "<span class=\"hd-dot %1\"></span><span class=\"lead-dot %1\"></span>"
+            "<span class=\"conn-dot %1\"></span></div>")
+            .arg(tone);
     return QStringLiteral("<!doctype html><title>baseline</title><style>") + sheet +
            QStringLiteral("</style><body style=\"margin:0;background:var(--pane);color:var(--ink)\">") + dots +
            QStringLiteral("<p style=\"padding:0 14px\">baseline</p></body>");
@@ -116,9 +118,11 @@ int main(int argc, char** argv) {
     script.setName(QStringLiteral("baseline"));
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setWorldId(QWebEngineScript::MainWorld);
-    script.setSourceCode(resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QString::fromUtf8(kPageScript));
+    script.setSourceCode(resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+                         QString::fromUtf8(kPageScript));
     view->page()->scripts().insert(script);
-    view->setHtml(pageHtml(qEnvironmentVariable("QZ_BASELINE_PAGE")), QUrl(QStringLiteral("https://baseline.invalid/")));
+    view->setHtml(pageHtml(qEnvironmentVariable("QZ_BASELINE_PAGE")),
+                  QUrl(QStringLiteral("https://baseline.invalid/")));
 
     // The benchmark's shown phase starts the baseline with its window on screen.
     if (qEnvironmentVariableIsSet("QZ_BASELINE_SHOW")) window.show();

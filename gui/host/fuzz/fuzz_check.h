@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define QZ_FUZZ_CHECK(condition, rule)                                                   \
-    do {                                                                                 \
-        if (!(condition)) {                                                              \
+#define QZ_FUZZ_CHECK(condition, rule)                                                         \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
             std::fprintf(stderr, "fuzz rule broken at %s:%d: %s\n", __FILE__, __LINE__, rule); \
-            std::abort();                                                                \
-        }                                                                                \
+            std::abort();                                                                      \
+        }                                                                                      \
     } while (0)

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const char* begin = entry.bytes.data();
         QZ_FUZZ_CHECK(begin >= file.data() && begin + entry.bytes.size() <= file.data() + file.size(),
                       "entry bytes lie inside the file");
-        const bool png = entry.bytes.size() >= 8 && entry.bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+        const bool png = entry.bytes.size() >= 8 &&
+                         entry.bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
         QZ_FUZZ_CHECK(entry.isPng == png, "an entry is a PNG exactly when it starts with the signature");
     }
     return 0;

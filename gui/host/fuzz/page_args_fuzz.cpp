@@ -34,7 +34,8 @@ void readDeclared(const CommandSpec& spec, const Json& args) {
         switch (arg.type) {
         case ArgType::Text: (void)args.at(key).get<std::string>(); break;
         case ArgType::OptionalText:
-            if (args.is_object() && args.contains(key) && args.at(key).is_string()) (void)args.at(key).get<std::string>();
+            if (args.is_object() && args.contains(key) && args.at(key).is_string())
+                (void)args.at(key).get<std::string>();
             break;
         case ArgType::Boolean: (void)args.at(key).get<bool>(); break;
         case ArgType::TextList: (void)args.at(key).get<std::vector<std::string>>(); break;
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const size_t lineEnd = input.find('\n');
     const std::string name(input.substr(0, lineEnd));
-    const std::string_view argsText = lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
+    const std::string_view argsText = lineEnd == std::string_view::npos ? std::string_view()
+                                                                        : input.substr(lineEnd + 1);
 
     const Json args = argsFromText(argsText);
     // The shell copies the arguments to the thread of a blocking command and
@@ -103,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool namesAKey = false;
         for (const auto& arg : spec.args) {
             const std::string key(arg.key);
-            namesAKey = namesAKey || answer.error == "command " + std::string(spec.name) + " missing required key " + key ||
-                        startsWith(answer.error, "invalid args `" + key + "` for command `" + std::string(spec.name) + "`: invalid type: ");
+            namesAKey = namesAKey ||
+                        answer.error == "command " + std::string(spec.name) + " missing required key " + key ||
+                        startsWith(answer.error, "invalid args `" + key + "` for command `" + std::string(spec.name) +
+                                                     "`: invalid type: ");
         }
         QZ_FUZZ_CHECK(namesAKey, "a refused call names the declared key at fault");
     }

@@ -27,7 +27,8 @@ void checkPathRules(const PathRules& rules, std::string_view path, bool windows)
                       "a parent is a strictly shorter beginning of the path");
     }
     if (const auto name = rules.fileName(path)) {
-        QZ_FUZZ_CHECK(!name->empty() && path.find(*name) != std::string_view::npos, "a file name is a piece of the path");
+        QZ_FUZZ_CHECK(!name->empty() && path.find(*name) != std::string_view::npos,
+                      "a file name is a piece of the path");
         QZ_FUZZ_CHECK(*name != "..", "a file name is not a parent step");
         // POSIX separates with `/` only; Windows with both slashes, except in
         // the verbatim form, where `/` is an ordinary character.

@@ -15,7 +15,8 @@ Outcome<std::vector<IcoEntry>> parseIco(std::string_view file) {
     using Result = Outcome<std::vector<IcoEntry>>;
     if (file.size() < 6 || le(file, 0, 2) != 0 || le(file, 2, 2) != 1) return Result::failure("not an icon file");
     const uint32_t count = le(file, 4, 2);
-    if (count == 0 || file.size() < 6 + 16 * static_cast<size_t>(count)) return Result::failure("truncated icon directory");
+    if (count == 0 || file.size() < 6 + 16 * static_cast<size_t>(count))
+        return Result::failure("truncated icon directory");
     std::vector<IcoEntry> entries;
     for (uint32_t i = 0; i < count; ++i) {
         const size_t at = 6 + 16 * static_cast<size_t>(i);

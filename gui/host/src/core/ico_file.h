@@ -12,7 +12,7 @@
 namespace qz::core {
 
 struct IcoEntry {
-    int width = 0;   // 256 for an entry whose directory byte is 0
+    int width = 0;  // 256 for an entry whose directory byte is 0
     int height = 0;
     bool isPng = false;
     std::string_view bytes;  // a view into the file's bytes

@@ -22,8 +22,7 @@ inline constexpr const char* kNotRegularFile = "not a regular file";
 // folder with the system's text for reading one, a FIFO, device or the
 // like with kNotRegularFile. A file holding more than `maxBytes` fails with
 // `tooLarge` set, having read no more than that.
-Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file,
-                                            std::uint64_t maxBytes = UINT64_MAX);
+Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file, std::uint64_t maxBytes = UINT64_MAX);
 
 // The error of a read refused for the file's size.
 inline IoError fileTooLarge(std::uint64_t maxBytes) {
@@ -37,7 +36,7 @@ enum class Durability {
 
 // Creates or truncates the file and writes `bytes` to it.
 Outcome<Done, IoError> writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
-                                     Durability durability = Durability::Written);
+                                      Durability durability = Durability::Written);
 
 // Creates the folder and every missing parent; an existing folder is fine,
 // anything else in its place is an error.

@@ -46,16 +46,16 @@ public:
 };
 
 enum class HttpsEnd {
-    Complete,          // the final response arrived whole (any status)
-    Stopped,           // the receiver said stop
-    Closing,           // the program is exiting: refused, or stopped in flight (see https_gate.h)
-    NotHttps,          // the address, or one redirected to, is not https
-    ConnectTimedOut,   // no secured connection within connectTimeout
-    AnswerTimedOut,    // connected, but not answered in full within answerTimeout
-    QuietTimedOut,     // nothing arrived for quietTimeout
-    CutShort,          // the connection ended before the announced length
-    Failed,            // anything else: name resolution, TLS, certificate, too many redirects
-    ClientFailed,      // the HTTP stack could not be set up
+    Complete,         // the final response arrived whole (any status)
+    Stopped,          // the receiver said stop
+    Closing,          // the program is exiting: refused, or stopped in flight (see https_gate.h)
+    NotHttps,         // the address, or one redirected to, is not https
+    ConnectTimedOut,  // no secured connection within connectTimeout
+    AnswerTimedOut,   // connected, but not answered in full within answerTimeout
+    QuietTimedOut,    // nothing arrived for quietTimeout
+    CutShort,         // the connection ended before the announced length
+    Failed,           // anything else: name resolution, TLS, certificate, too many redirects
+    ClientFailed,     // the HTTP stack could not be set up
 };
 
 // The detail of every HttpsEnd::Closing, on both systems.
@@ -63,8 +63,8 @@ inline constexpr const char* kHttpsClosingText = "the program is closing";
 
 struct HttpsOutcome {
     HttpsEnd end = HttpsEnd::Failed;
-    std::string detail;       // the system's text for Failed, ClientFailed, CutShort
-    bool redirected = false;  // at least one redirect was followed
+    std::string detail;         // the system's text for Failed, ClientFailed, CutShort
+    bool redirected = false;    // at least one redirect was followed
     bool responseSeen = false;  // onResponse was called
 };
 

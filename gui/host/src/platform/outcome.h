@@ -31,6 +31,8 @@ private:
 
 // Success of an outcome without a value.
 template <class E = std::string>
-Outcome<Done, E> done() { return Outcome<Done, E>::success(Done{}); }
+Outcome<Done, E> done() {
+    return Outcome<Done, E>::success(Done{});
+}
 
 }  // namespace qz::platform

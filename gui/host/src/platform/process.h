@@ -131,7 +131,8 @@ Outcome<ChildProcess> launch(const LaunchRequest& request);
 inline constexpr const char* kNulByteInArgument = "nul byte found in provided data";
 
 inline bool hasNulByte(const LaunchRequest& request) {
-    if (request.program.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos) {
+    if (request.program.native().find(std::filesystem::path::value_type{}) !=
+        std::filesystem::path::string_type::npos) {
         return true;
     }
     for (const auto& arg : request.args) {

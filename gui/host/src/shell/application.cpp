@@ -66,7 +66,8 @@ bool refuseMismatch(const std::string& what, const std::vector<std::string>& fau
 // in, it says so on screen (and on the terminal, by `fatal`) before it ends.
 void tellNoTray(const QString& productName) {
     QMessageBox box(QMessageBox::Warning, productName,
-                    productName + QStringLiteral(" runs in the system tray, and this desktop has no tray to put it in."));
+                    productName +
+                        QStringLiteral(" runs in the system tray, and this desktop has no tray to put it in."));
     box.setInformativeText(QStringLiteral("Add a system tray (status area) to your panel, or use a desktop that has "
                                           "one, then start ") +
                            productName + QStringLiteral(" again."));
@@ -86,7 +87,8 @@ void quietEngineDiagnostics() {
 
 core::Outcome<core::ShellConfig> loadShellConfig() {
     QFile file(QStringLiteral(":/config/shell-config.json"));
-    if (!file.open(QIODevice::ReadOnly)) return core::Outcome<core::ShellConfig>::failure("the shell configuration is missing");
+    if (!file.open(QIODevice::ReadOnly))
+        return core::Outcome<core::ShellConfig>::failure("the shell configuration is missing");
     const QByteArray text = file.readAll();
     return core::parseShellConfig(std::string_view(text.constData(), static_cast<size_t>(text.size())));
 }
@@ -125,7 +127,8 @@ int runApplication(int argc, char** argv) {
 
     ProcessFlags flags;
     const QIcon windowIcon(QStringLiteral(":/") + QString::fromStdString(config->windowIcon));
-    if (windowIcon.isNull() || windowIcon.availableSizes().isEmpty()) return fatal("the default window icon is missing");
+    if (windowIcon.isNull() || windowIcon.availableSizes().isEmpty())
+        return fatal("the default window icon is missing");
     app.setWindowIcon(windowIcon);
 
     MainWindow window;
@@ -156,10 +159,13 @@ int runApplication(int argc, char** argv) {
     // their events once the channel is gone.
     services.emitEvent = channel.eventSender();
     services.requestExit = [&tray](int code) {
-        QMetaObject::invokeMethod(qApp, [&tray, code] {
-            if (tray) tray->remove();
-            QCoreApplication::exit(code);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [&tray, code] {
+                if (tray) tray->remove();
+                QCoreApplication::exit(code);
+            },
+            Qt::QueuedConnection);
     };
     core::registerCoreCommands(*dispatcher, services);
     registerShellCommands(*dispatcher, windows, tray, &window);
@@ -197,11 +203,14 @@ int runApplication(int argc, char** argv) {
             dispatcher->dispatch("stop_capture", core::Json::object(), [](const core::CommandResult&) {});
         };
         steps.cleanUpAndExit = [&tray, &window] {
-            QMetaObject::invokeMethod(qApp, [&tray, &window] {
-                if (tray) tray->remove();
-                window.hide();
-                QCoreApplication::exit(0);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [&tray, &window] {
+                    if (tray) tray->remove();
+                    window.hide();
+                    QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
         };
         fullQuit(flags, steps);
     };

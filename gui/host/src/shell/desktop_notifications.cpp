@@ -2,9 +2,9 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMetaType>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
@@ -56,7 +56,8 @@ QVariantMap DesktopNotifications::hintsFor(const QImage& picture) {
     image.width = rgba.width();
     image.height = rgba.height();
     image.rowStride = static_cast<int>(rgba.bytesPerLine());
-    image.data = QByteArray(reinterpret_cast<const char*>(rgba.constBits()), static_cast<qsizetype>(rgba.sizeInBytes()));
+    image.data = QByteArray(reinterpret_cast<const char*>(rgba.constBits()),
+                            static_cast<qsizetype>(rgba.sizeInBytes()));
     return {{QStringLiteral("image-data"), QVariant::fromValue(image)}};
 }
 
@@ -89,16 +90,17 @@ void DesktopNotifications::notify(const QString& title, const QString& body, Sen
     // not hold the tray and the window (the bus ends the wait after the
     // time-out with a "no reply" error).
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kReplyTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        const QDBusPendingReply<uint> reply = *w;
-        if (reply.isError()) {
-            done(core::Outcome<unsigned>::failure(reply.error().message().toStdString()));
-            return;
-        }
-        remember(reply.value());
-        done(core::Outcome<unsigned>::success(reply.value()));
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, done = std::move(done)](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<uint> reply = *w;
+                if (reply.isError()) {
+                    done(core::Outcome<unsigned>::failure(reply.error().message().toStdString()));
+                    return;
+                }
+                remember(reply.value());
+                done(core::Outcome<unsigned>::success(reply.value()));
+            });
 }
 
 void DesktopNotifications::remember(uint id) {
@@ -113,6 +115,5 @@ void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {
     ours_.erase(id);
     if (actionKey == QLatin1String("default") && onClicked_) onClicked_();
 }
-
 
 }  // namespace qz::shell

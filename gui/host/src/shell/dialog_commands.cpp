@@ -25,7 +25,8 @@ using OnChosen = std::function<void(const QString& chosen, const Reply& reply)>;
 
 // Opens the dialog window-modally and returns at once; the event loop keeps
 // serving the page meanwhile. The call is answered exactly once.
-void openDialog(QWidget* parent, const std::function<void(QFileDialog&)>& configure, OnChosen onChosen, const Reply& reply) {
+void openDialog(QWidget* parent, const std::function<void(QFileDialog&)>& configure, OnChosen onChosen,
+                const Reply& reply) {
     auto* dialog = new QFileDialog(parent);
     configure(*dialog);
     auto answered = std::make_shared<bool>(false);
@@ -69,8 +70,7 @@ void registerDialogCommands(core::Dispatcher& dispatcher, QWidget* parent) {
                 const QString start = folderPickerStartFolder();
                 if (!start.isEmpty()) d.setDirectory(start);
             },
-            [](const QString& chosen, const Reply& r) { r(CommandResult::success(pathText(chosen))); },
-            reply);
+            [](const QString& chosen, const Reply& r) { r(CommandResult::success(pathText(chosen))); }, reply);
     });
 
     dispatcher.setHandler("save_diagnostics_via_dialog", [owner](const Json& args, const Reply& reply) {

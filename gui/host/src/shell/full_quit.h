@@ -10,7 +10,7 @@
 namespace qz::shell {
 
 struct FullQuitSteps {
-    std::function<void()> stopCapture;  // blocks until the kill utility has exited
+    std::function<void()> stopCapture;     // blocks until the kill utility has exited
     std::function<void()> cleanUpAndExit;  // queued to the UI thread: tray removed, windows released, exit 0
 };
 

@@ -14,7 +14,7 @@ namespace {
 // When the view is drawn off screen after a hide: soon after the page has
 // been told it is hidden, and once more for a frame that was slower.
 constexpr std::chrono::milliseconds kTakeLastFrameAfter[] = {std::chrono::milliseconds(300),
-                                                            std::chrono::milliseconds(2000)};
+                                                             std::chrono::milliseconds(2000)};
 
 }  // namespace
 

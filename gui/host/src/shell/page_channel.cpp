@@ -55,16 +55,15 @@ QFuture<QString> PageChannel::call(const QString& command, const QString& argsJs
     return answered;
 }
 
-void PageChannel::emitEvent(const std::string& name, const core::Json& payload) {
-    eventSender()(name, payload);
-}
+void PageChannel::emitEvent(const std::string& name, const core::Json& payload) { eventSender()(name, payload); }
 
 PageChannel::EventSender PageChannel::eventSender() const {
     return [live = live_](const std::string& name, const core::Json& payload) {
         const QString n = QString::fromStdString(name);
         const QString p = QString::fromStdString(payload.dump(-1, ' ', false, core::Json::error_handler_t::replace));
         post(live, [n, p](PageChannel& channel) {
-            QMetaObject::invokeMethod(&channel, [c = &channel, n, p] { emit c->pageEvent(n, p); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &channel, [c = &channel, n, p] { emit c->pageEvent(n, p); }, Qt::QueuedConnection);
         });
     };
 }

@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include "core/outcome.h"
 #include "core/config/shell_config.h"
+#include "core/outcome.h"
 
 class QWebChannel;
 class QWebEngineProfile;

@@ -10,11 +10,14 @@
 namespace qz::shell {
 
 QByteArray mimeTypeFor(const QString& fileName) {
-    struct Type { const char* suffix; const char* mime; };
+    struct Type {
+        const char* suffix;
+        const char* mime;
+    };
     static const Type kTypes[] = {
-        {".html", "text/html"},     {".js", "text/javascript"}, {".mjs", "text/javascript"},
-        {".css", "text/css"},       {".json", "application/json"}, {".svg", "image/svg+xml"},
-        {".png", "image/png"},      {".ico", "image/x-icon"},   {".woff2", "font/woff2"},
+        {".html", "text/html"}, {".js", "text/javascript"},    {".mjs", "text/javascript"},
+        {".css", "text/css"},   {".json", "application/json"}, {".svg", "image/svg+xml"},
+        {".png", "image/png"},  {".ico", "image/x-icon"},      {".woff2", "font/woff2"},
         {".txt", "text/plain"},
     };
     for (const Type& t : kTypes) {

@@ -11,8 +11,6 @@ std::filesystem::path toPath(const QString& text) {
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
-QString fromPath(const std::filesystem::path& path) {
-    return QString::fromStdU16String(platform::utf16FromPath(path));
-}
+QString fromPath(const std::filesystem::path& path) { return QString::fromStdU16String(platform::utf16FromPath(path)); }
 
 }  // namespace qz::shell

@@ -6,8 +6,8 @@
 namespace qz::shell {
 
 struct ProcessFlags {
-    std::atomic<bool> windowShown{false};   // set by show-and-focus, never reset
-    std::atomic<bool> quitStarted{false};   // set once by the first Quit
+    std::atomic<bool> windowShown{false};  // set by show-and-focus, never reset
+    std::atomic<bool> quitStarted{false};  // set once by the first Quit
 };
 
 }  // namespace qz::shell

@@ -47,7 +47,8 @@ void drawWithoutSoftwareGl() {
     // No usable OpenGL at all is drawn in software as well.
     // Through Qt's own setting, not QT_QUICK_BACKEND: the environment is
     // what the programs the host starts inherit, and they are not drawn here.
-    if (renderer.isEmpty() || isSoftwareRasteriser(renderer)) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (renderer.isEmpty() || isSoftwareRasteriser(renderer))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 }  // namespace qz::shell

@@ -35,9 +35,8 @@ ShellCalls::ShellCalls(const core::ShellConfig& config, QWidget* window, Notifie
     add("window|is_focused", [window](const Json&) { return CommandResult::success(window->isActiveWindow()); });
     add("window|is_minimized", [window](const Json&) { return CommandResult::success(window->isMinimized()); });
 
-    add("notification|is_permission_granted", [notifications](const Json&) {
-        return CommandResult::success(notifications->permissionGranted());
-    });
+    add("notification|is_permission_granted",
+        [notifications](const Json&) { return CommandResult::success(notifications->permissionGranted()); });
     add("notification|request_permission", [notifications](const Json&) {
         return CommandResult::success(notifications->permissionGranted() ? "granted" : "denied");
     });

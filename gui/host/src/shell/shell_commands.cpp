@@ -12,18 +12,18 @@ void registerShellCommands(core::Dispatcher& d, WindowRoutines& windows, const s
     using core::CommandResult;
     using core::Json;
     d.setHandler("show_window", core::syncHandler([&windows](const Json&) {
-        windows.showAndFocus();
-        return CommandResult::success();
-    }));
+                     windows.showAndFocus();
+                     return CommandResult::success();
+                 }));
     d.setHandler("hide_window", core::syncHandler([&windows](const Json&) {
-        windows.hideAll();
-        return CommandResult::success();
-    }));
+                     windows.hideAll();
+                     return CommandResult::success();
+                 }));
     d.setHandler("set_tray_attention", core::syncHandler([&tray](const Json& args) {
-        // Before the tray exists there is nothing to switch; still null.
-        if (tray) tray->setAttention(args.at("on").get<bool>());
-        return CommandResult::success();
-    }));
+                     // Before the tray exists there is nothing to switch; still null.
+                     if (tray) tray->setAttention(args.at("on").get<bool>());
+                     return CommandResult::success();
+                 }));
     registerDialogCommands(d, dialogParent);
 }
 

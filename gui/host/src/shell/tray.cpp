@@ -34,7 +34,8 @@ core::Outcome<std::unique_ptr<Tray>> Tray::create(const QString& productName, co
                                                   TrayActions actions) {
     using Result = core::Outcome<std::unique_ptr<Tray>>;
     if (normalIcon.isNull()) return Result::failure("the default window icon is missing");
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return Result::failure("no system tray is available on this desktop");
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return Result::failure("no system tray is available on this desktop");
 
     std::unique_ptr<Tray> tray(new Tray());
     tray->productName_ = productName;

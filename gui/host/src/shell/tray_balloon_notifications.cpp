@@ -6,8 +6,8 @@
 
 namespace qz::shell {
 
-TrayBalloonNotifications::TrayBalloonNotifications(TrayIcon trayIcon, std::function<void()> onClicked,
-                                                   ShowBalloon show, QObject* parent)
+TrayBalloonNotifications::TrayBalloonNotifications(TrayIcon trayIcon, std::function<void()> onClicked, ShowBalloon show,
+                                                   QObject* parent)
     : QObject(parent), trayIcon_(std::move(trayIcon)), onClicked_(std::move(onClicked)), show_(std::move(show)) {}
 
 QSystemTrayIcon* TrayBalloonNotifications::shownIcon() const {

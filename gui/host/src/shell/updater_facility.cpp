@@ -11,8 +11,11 @@ namespace updater = core::updater;
 Json eventsId(const Json& args) { return args.value("events", Json()); }
 
 Json offerJson(const updater::UpdateOffer& offer, const std::string& currentVersion) {
-    return Json{{"version", offer.version},   {"currentVersion", currentVersion}, {"body", offer.notes},
-                {"notes", offer.notes},       {"date", offer.date}};
+    return Json{{"version", offer.version},
+                {"currentVersion", currentVersion},
+                {"body", offer.notes},
+                {"notes", offer.notes},
+                {"date", offer.date}};
 }
 
 // Forwards the download's events to the page, tagged with the page's id.
@@ -43,8 +46,8 @@ CommandResult answer(const core::Outcome<core::Done>& outcome) {
 
 }  // namespace
 
-void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config, const PageChannel::EventSender& emitEvent,
-                             std::function<void()> leave) {
+void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config,
+                             const PageChannel::EventSender& emitEvent, std::function<void()> leave) {
     updater::UpdaterSettings settings;
     settings.endpoint = config.updaterEndpoints.empty() ? std::string() : config.updaterEndpoints.front();
     settings.publicKey = config.updaterPubkey;
@@ -63,7 +66,8 @@ void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config,
         return CommandResult::success(offerJson(*checked.value(), currentVersion));
     });
     calls.add("updater|download_and_install", [core, emitEvent](const Json& args) {
-        return answer(core->downloadAndInstall(args.at("version").get<std::string>(), eventsTo(emitEvent, eventsId(args))));
+        return answer(
+            core->downloadAndInstall(args.at("version").get<std::string>(), eventsTo(emitEvent, eventsId(args))));
     });
 }
 

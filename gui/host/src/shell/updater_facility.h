@@ -20,7 +20,7 @@ inline constexpr const char* kUpdaterDownloadEvent = "updater://download";
 
 // Adds the updater's calls to `calls`. `leave` ends the program as the
 // tray's Quit does; it runs once an installer has started.
-void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config, const PageChannel::EventSender& emitEvent,
-                             std::function<void()> leave);
+void registerUpdaterFacility(ShellCalls& calls, const core::ShellConfig& config,
+                             const PageChannel::EventSender& emitEvent, std::function<void()> leave);
 
 }  // namespace qz::shell

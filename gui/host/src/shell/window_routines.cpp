@@ -39,9 +39,12 @@ void WindowRoutines::hideAll() {
 }
 
 void WindowRoutines::hideAllUnlessShownFromAnyThread() {
-    QMetaObject::invokeMethod(qApp, [this] {
-        if (!flags_.windowShown.load()) hideAll();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [this] {
+            if (!flags_.windowShown.load()) hideAll();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace qz::shell

@@ -71,7 +71,7 @@ TEST_F(InstanceFolderPosix, WithoutARuntimeFolderAPrivateFolderInTheTemporaryFol
         const auto folder = qz::platform::instanceLockFolder();
         ASSERT_TRUE(folder.ok()) << folder.error();
         EXPECT_EQ(folder.value(), ownFolder());
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::stat(ownFolder().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }

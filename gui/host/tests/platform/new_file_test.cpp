@@ -23,13 +23,13 @@ namespace fs = std::filesystem;
 using qz::platform::NewFile;
 
 #ifdef _WIN32
-const std::string kExists = "(os error 80)";    // ERROR_FILE_EXISTS
-const std::string kNoFolder = "(os error 3)";   // ERROR_PATH_NOT_FOUND
-const std::string kClosed = "(os error 6)";     // ERROR_INVALID_HANDLE
+const std::string kExists = "(os error 80)";   // ERROR_FILE_EXISTS
+const std::string kNoFolder = "(os error 3)";  // ERROR_PATH_NOT_FOUND
+const std::string kClosed = "(os error 6)";    // ERROR_INVALID_HANDLE
 #else
-const std::string kExists = "(os error 17)";    // EEXIST
-const std::string kNoFolder = "(os error 2)";   // ENOENT
-const std::string kClosed = "(os error 9)";     // EBADF
+const std::string kExists = "(os error 17)";   // EEXIST
+const std::string kNoFolder = "(os error 2)";  // ENOENT
+const std::string kClosed = "(os error 9)";    // EBADF
 #endif
 
 // A fresh folder under the system's temporary folder (under Wine's second

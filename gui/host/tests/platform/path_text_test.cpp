@@ -23,7 +23,10 @@ TEST(PathTextPosix, Utf16TextBecomesUtf8PathsAndBack) {
         // A surrogate pair is one character outside the BMP.
         {u"/x/\xD83D\xDE00", "/x/\xF0\x9F\x98\x80", u"/x/\xD83D\xDE00"},
         // Unpaired surrogates are not Unicode: each becomes U+FFFD.
-        {std::u16string(u"/a") + char16_t(0xD800) + u"b", "/a\xEF\xBF\xBD" "b", u"/a\uFFFDb"},
+        {std::u16string(u"/a") + char16_t(0xD800) + u"b",
+         "/a\xEF\xBF\xBD"
+         "b",
+         u"/a\uFFFDb"},
         {std::u16string(u"/a") + char16_t(0xDC00) + char16_t(0xD800), "/a\xEF\xBF\xBD\xEF\xBF\xBD", u"/a\uFFFD\uFFFD"},
         {std::u16string(u"/end") + char16_t(0xDBFF), "/end\xEF\xBF\xBD", u"/end\uFFFD"},
         {u"", "", u""},
@@ -41,10 +44,12 @@ TEST(PathTextPosix, ANameThatIsNotUtf8IsShownWithReplacementsWithoutThrowing) {
         std::u16string text;
     };
     const std::vector<Case> cases = {
-        {"/a\xFF" "b", u"/a\uFFFDb"},
-        {"/\xC3", u"/\uFFFD"},                      // cut short at the end
-        {"/\xC0\xAF", u"/\uFFFD\uFFFD"},            // an overlong "/"
-        {"/\xED\xA0\x80", u"/\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+        {"/a\xFF"
+         "b",
+         u"/a\uFFFDb"},
+        {"/\xC3", u"/\uFFFD"},                                // cut short at the end
+        {"/\xC0\xAF", u"/\uFFFD\uFFFD"},                      // an overlong "/"
+        {"/\xED\xA0\x80", u"/\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
         {"/\xF4\x90\x80\x80", u"/\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
         {"/\xE5\xB1\xB1\xFE", u"/\u5c71\uFFFD"},
     };

@@ -23,7 +23,7 @@ TEST(RedirectTarget, ResolvesEveryFormOfLocation) {
         {"deeper/file.exe?y=2", "https://example.test:8443/update/v2/deeper/file.exe?y=2"},
         {"?y=2", "https://example.test:8443/update/v2/latest.json?y=2"},
         {"", "https://example.test:8443/update/v2/latest.json?x=1"},
-        {"a:b", "a:b"},  // a scheme, however odd
+        {"a:b", "a:b"},                                        // a scheme, however odd
         {"1a:b", "https://example.test:8443/update/v2/1a:b"},  // not a scheme: a path
     };
     for (const auto& c : cases) {

@@ -10,10 +10,10 @@
 #include <QWidget>
 
 #include "core/setup/boot_hide_watcher.h"
+#include "core/text.h"
 #include "shell/boot_hide.h"
 #include "shell/process_flags.h"
 #include "shell/window_routines.h"
-#include "core/text.h"
 #include "support/event_loop.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"

@@ -25,17 +25,17 @@ protected:
         auto dispatcher = std::make_shared<qz::core::Dispatcher>();
         // is_dev_build runs on the UI thread by the table, run_daemon on one of its own.
         dispatcher->setHandler("is_dev_build", qz::core::syncHandler([this](const Json&) {
-            devBuildThread_ = std::this_thread::get_id();
-            return CommandResult::success(true);
-        }));
+                                   devBuildThread_ = std::this_thread::get_id();
+                                   return CommandResult::success(true);
+                               }));
         dispatcher->setHandler("run_daemon", qz::core::syncHandler([this, gate = gate_](const Json& args) {
-            runDaemonThread_ = std::this_thread::get_id();
-            gate.wait();
-            return CommandResult::success(args.at("args"));
-        }));
+                                   runDaemonThread_ = std::this_thread::get_id();
+                                   gate.wait();
+                                   return CommandResult::success(args.at("args"));
+                               }));
         dispatcher->setHandler("read_log", qz::core::syncHandler([](const Json& args) {
-            return CommandResult::success("log " + args.at("name").get<std::string>());
-        }));
+                                   return CommandResult::success("log " + args.at("name").get<std::string>());
+                               }));
         shell_ = std::make_unique<qz::shelltest::RoutedShell>(dispatcher);
     }
     void TearDown() override {
@@ -71,7 +71,8 @@ TEST_F(CommandRouterTest, RefusalsCarryTheTextThePageShows) {
         {"no_such_command", "{}", "Command no_such_command not found"},
         {"Read_Status", "{}", "Command Read_Status not found"},
         {"read_log", "{}", "command read_log missing required key name"},
-        {"read_log", "{\"name\":5}", "invalid args `name` for command `read_log`: invalid type: integer `5`, expected a string"},
+        {"read_log", "{\"name\":5}",
+         "invalid args `name` for command `read_log`: invalid type: integer `5`, expected a string"},
         // A command of the table this dispatcher has no handler for.
         {"open_url", "{\"url\":\"https://example.org\"}", "Command open_url not found"},
     };

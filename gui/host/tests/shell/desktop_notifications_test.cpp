@@ -34,7 +34,8 @@ TEST(DesktopNotifications, TheHintCarriesThePictureAsRgbaRows) {
     const auto at = [&](int x, int y, int channel) {
         return static_cast<unsigned char>(image.data[y * image.rowStride + x * 4 + channel]);
     };
-    EXPECT_EQ((std::array<int, 4>{at(0, 0, 0), at(0, 0, 1), at(0, 0, 2), at(0, 0, 3)}), (std::array<int, 4>{10, 20, 30, 255}));
+    EXPECT_EQ((std::array<int, 4>{at(0, 0, 0), at(0, 0, 1), at(0, 0, 2), at(0, 0, 3)}),
+              (std::array<int, 4>{10, 20, 30, 255}));
     EXPECT_EQ(at(2, 1, 0), 200);
     EXPECT_EQ(at(2, 1, 3), 128);
 }

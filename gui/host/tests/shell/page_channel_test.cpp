@@ -66,7 +66,8 @@ TEST(PageChannelTest, AnAnswerGivenBeforeTheCallReturnsReachesThePage) {
 TEST(PageChannelTest, AnAnswerAfterTheChannelIsGoneIsDropped) {
     core::Reply late;
     {
-        shell::PageChannel channel([&late](const std::string&, const Json&, core::Reply reply) { late = std::move(reply); });
+        shell::PageChannel channel(
+            [&late](const std::string&, const Json&, core::Reply reply) { late = std::move(reply); });
         PageSide page(channel);
         const int id = page.send("slow");
         runEventsFor(std::chrono::milliseconds(50));

@@ -52,7 +52,9 @@ TEST(SaveDialogStartFolder, DesktopThenDocumentsThenHomeNeverTheWorkingFolder) {
         QDir::setCurrent(working);
 
         const std::string which = c.expected;
-        const fs::path expected = which == "Desktop" ? user.desktop() : which == "Documents" ? user.documents() : user.home();
+        const fs::path expected = which == "Desktop"     ? user.desktop()
+                                  : which == "Documents" ? user.documents()
+                                                         : user.home();
         EXPECT_EQ(chosen.toStdString(), qtPath(expected).toStdString()) << c.name;
         EXPECT_NE(chosen.toStdString(), elsewhere.path().toStdString()) << c.name;
     }

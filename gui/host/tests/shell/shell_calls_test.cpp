@@ -62,7 +62,8 @@ TEST_F(ShellCallsTest, ListenersGetDistinctIds) {
 // same texts, before the call runs: on the UI thread or, for the updater's,
 // on the worker the router starts (a refused call never reaches the network).
 TEST_F(ShellCallsTest, AMissingOrMistypedArgumentIsRefusedWithTheCommandsTexts) {
-    qz::shell::registerUpdaterFacility(*shell_->calls, *shell_->config, [](const std::string&, const Json&) {}, [] {});
+    qz::shell::registerUpdaterFacility(
+        *shell_->calls, *shell_->config, [](const std::string&, const Json&) {}, [] {});
     const struct {
         const char* call;
         const char* args;
@@ -84,7 +85,8 @@ TEST_F(ShellCallsTest, AMissingOrMistypedArgumentIsRefusedWithTheCommandsTexts) 
          "invalid args `title` for command `notification|notify`: invalid type: null, expected a string"},
         {"updater|download_and_install", "{}", "command updater|download_and_install missing required key version"},
         {"updater|download_and_install", R"({"version":70})",
-         "invalid args `version` for command `updater|download_and_install`: invalid type: integer `70`, expected a string"},
+         "invalid args `version` for command `updater|download_and_install`: invalid type: integer `70`, expected a "
+         "string"},
         {"updater|download_and_install", R"({"version":"0.2.70","events":true})",
          "invalid args `events` for command `updater|download_and_install`: invalid type: boolean `true`, expected an "
          "integer"},

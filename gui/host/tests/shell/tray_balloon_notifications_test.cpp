@@ -48,11 +48,11 @@ protected:
         window_.setWindowTitle(QStringLiteral("Quorvane Zevovevor"));
         window_.resize(320, 200);
         tray_ = std::make_unique<QSystemTrayIcon>(somePicture());
-        notifier_ = std::make_unique<TrayBalloonNotifications>(
-            [this] { return tray_.get(); }, [this] { windows_.showAndFocus(); },
-            [this](QSystemTrayIcon& icon, const QString& title, const QString& body) {
-                shown_.push_back({&icon, title.toStdString(), body.toStdString()});
-            });
+        notifier_ = std::make_unique<
+            TrayBalloonNotifications>([this] { return tray_.get(); }, [this] { windows_.showAndFocus(); },
+                                      [this](QSystemTrayIcon& icon, const QString& title, const QString& body) {
+                                          shown_.push_back({&icon, title.toStdString(), body.toStdString()});
+                                      });
     }
 
     // What notify answered: the id, or the error text prefixed with "error: ".
@@ -126,9 +126,8 @@ TEST_F(TrayBalloonTest, AClickOnABalloonShowsAndFocusesTheWindow) {
 
 TEST_F(TrayBalloonTest, EachClickOpensOnceAndAReplacedTrayIconTakesTheClicksOver) {
     int opened = 0;
-    notifier_ = std::make_unique<TrayBalloonNotifications>(
-        [this] { return tray_.get(); }, [&opened] { ++opened; },
-        [](QSystemTrayIcon&, const QString&, const QString&) {});
+    notifier_ = std::make_unique<TrayBalloonNotifications>([this] { return tray_.get(); }, [&opened] { ++opened; },
+                                                           [](QSystemTrayIcon&, const QString&, const QString&) {});
     tray_->show();
     post(QStringLiteral("t"), QStringLiteral("one"));
     post(QStringLiteral("t"), QStringLiteral("two"));
@@ -174,7 +173,8 @@ TEST_F(TrayBalloonTest, ThePageGetsTheSameAnswersAsFromTheDesktopService) {
     auto granted = page.call("notification|is_permission_granted");
     ASSERT_TRUE(granted && granted->ok);
     EXPECT_EQ(granted->json, "true");
-    auto sent = page.call("notification|notify", R"({"title":"Quorvane Zevovevor","body":"Lost connection to the guild"})");
+    auto sent = page.call("notification|notify",
+                          R"({"title":"Quorvane Zevovevor","body":"Lost connection to the guild"})");
     ASSERT_TRUE(sent);
     EXPECT_TRUE(sent->ok) << sent->error;
     EXPECT_EQ(sent->json, "null");

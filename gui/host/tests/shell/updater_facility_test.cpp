@@ -75,7 +75,8 @@ protected:
         config_.updaterEndpoints = {server_->url("/rel/latest.json")};
         config_.updaterPubkey = key_->compiledInPublicKey();
         channel_ = std::make_unique<qz::shell::PageChannel>([](const std::string&, const Json&, qz::core::Reply) {});
-        notifications_ = qz::shell::createSystemNotifier({QStringLiteral("test"), QIcon(), [] { return nullptr; }, [] {}});
+        notifications_ = qz::shell::createSystemNotifier(
+            {QStringLiteral("test"), QIcon(), [] { return nullptr; }, [] {}});
         calls_ = std::make_unique<qz::shell::ShellCalls>(config_, &window_, notifications_.get());
         router_ = std::make_unique<qz::shell::CommandRouter>(std::make_shared<const qz::core::ShellConfig>(config_),
                                                              std::make_shared<qz::core::Dispatcher>());
@@ -110,9 +111,11 @@ protected:
         router_->route(name, args, [promise](CommandResult r) {
             promise->set_value(Answer{std::move(r), std::this_thread::get_id()});
         });
-        EXPECT_TRUE(qz::shelltest::runEventsUntil([&] {
-            return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        }, std::chrono::seconds(60))) << name << " never answered";
+        EXPECT_TRUE(
+            qz::shelltest::
+                runEventsUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                               std::chrono::seconds(60)))
+            << name << " never answered";
         return future.get();
     }
 

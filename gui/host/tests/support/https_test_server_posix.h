@@ -108,8 +108,8 @@ private:
     // Issues a server certificate for 127.0.0.1 signed by a fresh CA.
     void issue(const std::string& ca, const std::string& server) {
         run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
-            "'/CN=Quorvane manifest test CA " + ca + "' -keyout " + path(ca + ".key") + " -out " + path(ca + ".crt") +
-            " >/dev/null 2>&1");
+            "'/CN=Quorvane manifest test CA " +
+            ca + "' -keyout " + path(ca + ".key") + " -out " + path(ca + ".crt") + " >/dev/null 2>&1");
         run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=127.0.0.1' -keyout " +
             path(server + ".key") + " -out " + path(server + ".csr") + " >/dev/null 2>&1");
         std::ofstream(path(server + ".ext"))
@@ -134,7 +134,8 @@ private:
         std::filesystem::create_directories(www / "update");
         std::ofstream(www / "update" / "latest.json", std::ios::binary) << kManifest;
         std::ofstream empty(www / "empty.json", std::ios::binary);
-        std::ofstream(www / "invalid.json", std::ios::binary) << "{\"notes\":\"a\xFF" "b\"}";
+        std::ofstream(www / "invalid.json", std::ios::binary) << "{\"notes\":\"a\xFF"
+                                                                 "b\"}";
     }
 
     void writeConfig() {
@@ -145,14 +146,14 @@ private:
         for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
             conf << "  " << temp << "_temp_path " << path(std::string("tmp-") + temp) << ";\n";
         }
-        conf << "  server {\n    listen 127.0.0.1:" << trustedPort_ << " ssl;\n"
-             << "    ssl_certificate " << path("trusted.crt") << ";\n"
-             << "    ssl_certificate_key " << path("trusted.key") << ";\n"
-             << "    root " << path("www") << ";\n"
-             << "    location = /unavailable { return 503; }\n"
-             << "    location = /echo-headers { return 200 \"$request_method|$http_user_agent|$http_cache_control\"; }\n"
-             << extraLocations_
-             << "    location = /hop/1 { return 302 " << url("/update/latest.json") << "; }\n";
+        conf
+            << "  server {\n    listen 127.0.0.1:" << trustedPort_ << " ssl;\n"
+            << "    ssl_certificate " << path("trusted.crt") << ";\n"
+            << "    ssl_certificate_key " << path("trusted.key") << ";\n"
+            << "    root " << path("www") << ";\n"
+            << "    location = /unavailable { return 503; }\n"
+            << "    location = /echo-headers { return 200 \"$request_method|$http_user_agent|$http_cache_control\"; }\n"
+            << extraLocations_ << "    location = /hop/1 { return 302 " << url("/update/latest.json") << "; }\n";
         for (int n = 2; n <= kMaxHops; ++n) {
             conf << "    location = /hop/" << n << " { return 302 " << url("/hop/" + std::to_string(n - 1)) << "; }\n";
         }

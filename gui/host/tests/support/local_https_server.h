@@ -18,7 +18,6 @@
 
 namespace qz::test {
 
-
 // The server the test command started: its folder of state (ports and the
 // authority) and the folder it serves files from, both build-machine paths.
 struct LocalServer {
@@ -32,7 +31,8 @@ struct LocalServer {
         const char* state = std::getenv("QZ_TEST_HTTPS_STATE");
         const char* site = std::getenv("QZ_TEST_HTTPS_SITE");
         if (!state || !site) return std::nullopt;
-        LocalServer s{std::filesystem::path("Z:" + std::string(state)), std::filesystem::path("Z:" + std::string(site))};
+        LocalServer s{std::filesystem::path("Z:" + std::string(state)),
+                      std::filesystem::path("Z:" + std::string(site))};
         std::ifstream ready(s.state / "ready");
         if (!(ready >> s.trusted >> s.untrusted >> s.noTls)) return std::nullopt;
         return s;

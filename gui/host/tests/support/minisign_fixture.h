@@ -85,7 +85,8 @@ private:
     }
     static std::string native(const std::filesystem::path& p) { return unixPathOf(p.wstring()); }
     static std::wstring quoted(const std::string& utf8) {
-        std::wstring w(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0)), L'\0');
+        std::wstring w(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0)),
+                       L'\0');
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), int(w.size()));
         return L"\"" + w + L"\"";  // no argument here holds a quote or ends in a backslash
     }

@@ -60,7 +60,8 @@ public:
 private:
     static constexpr const wchar_t* kUserShellFolders =
         L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    static constexpr const wchar_t* kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    static constexpr const wchar_t* kShellFolders =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
     static void setEnv(const wchar_t* name, const std::wstring& value) { SetEnvironmentVariableW(name, value.c_str()); }
 
@@ -68,8 +69,8 @@ private:
         for (const wchar_t* key : {kUserShellFolders, kShellFolders}) {
             wchar_t old[1024] = {};
             DWORD size = sizeof old;
-            const bool had = RegGetValueW(HKEY_CURRENT_USER, key, name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, nullptr,
-                                          old, &size) == ERROR_SUCCESS;
+            const bool had = RegGetValueW(HKEY_CURRENT_USER, key, name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, nullptr, old,
+                                          &size) == ERROR_SUCCESS;
             savedFolders_.push_back({key, name, had ? std::optional<std::wstring>(old) : std::nullopt});
             RegSetKeyValueW(HKEY_CURRENT_USER, key, name.c_str(), REG_SZ, value.c_str(),
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));

@@ -35,7 +35,8 @@ public:
     explicit RecordingInstaller(std::filesystem::path record)
         : record_(std::move(record))
 #ifdef _WIN32
-        , recordEnv_("QZ_STANDIN_RECORD", core::pathToUtf8(record_))
+          ,
+          recordEnv_("QZ_STANDIN_RECORD", core::pathToUtf8(record_))
 #endif
     {
 #ifdef _WIN32

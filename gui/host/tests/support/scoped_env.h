@@ -31,7 +31,8 @@ public:
         const wchar_t* value = _wgetenv(wide(name).c_str());
         if (value == nullptr) return std::nullopt;
         const std::wstring w(value);
-        const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+        const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr,
+                                          nullptr);
         std::string out(static_cast<size_t>(n), '\0');
         WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
         return out;

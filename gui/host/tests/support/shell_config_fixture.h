@@ -16,7 +16,8 @@ inline core::ShellConfig builtShellConfig() {
     std::stringstream text;
     text << in.rdbuf();
     auto parsed = core::parseShellConfig(text.str());
-    if (!in || !parsed.ok()) throw std::runtime_error("cannot read the built shell configuration " QZ_SHELL_CONFIG_PATH);
+    if (!in || !parsed.ok())
+        throw std::runtime_error("cannot read the built shell configuration " QZ_SHELL_CONFIG_PATH);
     return std::move(parsed.value());
 }
 

@@ -92,7 +92,8 @@ private:
 #ifdef _WIN32
     static constexpr const wchar_t* kUserShellFolders =
         L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    static constexpr const wchar_t* kShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    static constexpr const wchar_t* kShellFolders =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
     void pointFolder(const std::wstring& name, const std::filesystem::path& folder) {
         const std::wstring value = folder.wstring();
@@ -100,8 +101,8 @@ private:
             wchar_t old[1024] = {};
             DWORD size = sizeof old;
             DWORD type = REG_SZ;
-            const bool had = RegGetValueW(HKEY_CURRENT_USER, key, name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type,
-                                          old, &size) == ERROR_SUCCESS;
+            const bool had = RegGetValueW(HKEY_CURRENT_USER, key, name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, old,
+                                          &size) == ERROR_SUCCESS;
             saved_.push_back({key, name, type, had ? std::optional<std::wstring>(old) : std::nullopt});
             RegSetKeyValueW(HKEY_CURRENT_USER, key, name.c_str(), REG_SZ, value.c_str(),
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));

@@ -4,8 +4,8 @@
 // daemon stand-in installed where the host looks for the daemon, and process
 // checks by id.
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -30,8 +30,8 @@ namespace qz::wintest {
 namespace fs = std::filesystem;
 
 // The helpers shared with the POSIX suites.
-using qz::test::eventually;
 using qz::test::EventRecorder;
+using qz::test::eventually;
 using qz::test::readBytes;
 using qz::test::RecordedEvent;
 using qz::test::writeBytes;

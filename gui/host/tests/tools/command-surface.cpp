@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     const auto config = parseShellConfig(text.str());
     if (!in || !config.ok()) {
-        std::cerr << "command-surface: " << (config.ok() ? "cannot read " + std::string(argv[1]) : config.error()) << "\n";
+        std::cerr << "command-surface: " << (config.ok() ? "cannot read " + std::string(argv[1]) : config.error())
+                  << "\n";
         return 1;
     }
     const ShellConfig& c = config.value();

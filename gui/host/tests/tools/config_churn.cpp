@@ -29,9 +29,7 @@ std::string slurp(const char* path) {
     return out.str();
 }
 
-void announceReady() {
-    std::cout << "ready" << std::endl;
-}
+void announceReady() { std::cout << "ready" << std::endl; }
 
 int rewriteLoop(const std::string& file, const std::string& text) {
     const std::string temp = file + ".churn.tmp";

@@ -26,7 +26,8 @@ public:
         return QStringLiteral(
             "<interface name=\"org.freedesktop.FileManager1\">"
             "<method name=\"ShowItems\"><arg type=\"as\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/></method>"
-            "<method name=\"ShowFolders\"><arg type=\"as\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"ShowFolders\"><arg type=\"as\" direction=\"in\"/><arg type=\"s\" "
+            "direction=\"in\"/></method>"
             "</interface>");
     }
 

@@ -90,15 +90,18 @@ TEST_F(CaptureWin, TheStopReturnsOnlyOnceEveryDaemonItEndedIsGone) {
     }));
     const fs::path killer = scratch_ / "ender.exe";
     fs::copy_file(standinProgram(), killer);
-    qz::platform::endByImageNameAndWait("quorvane-daemon.exe", [&] {
-        qz::platform::LaunchRequest request;
-        request.program = killer;
-        request.args = {"end-later", "500"};
-        for (auto pid : daemons) request.args.push_back(std::to_string(pid));
-        auto ender = qz::platform::launch(request);
-        ASSERT_TRUE(ender.ok()) << ender.error();
-        ender.value().release();
-    }, 2000);
+    qz::platform::endByImageNameAndWait(
+        "quorvane-daemon.exe",
+        [&] {
+            qz::platform::LaunchRequest request;
+            request.program = killer;
+            request.args = {"end-later", "500"};
+            for (auto pid : daemons) request.args.push_back(std::to_string(pid));
+            auto ender = qz::platform::launch(request);
+            ASSERT_TRUE(ender.ok()) << ender.error();
+            ender.value().release();
+        },
+        2000);
     for (auto pid : daemons) EXPECT_FALSE(processAlive(pid)) << pid;
 }
 

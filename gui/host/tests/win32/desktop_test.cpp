@@ -17,8 +17,7 @@ TEST(DesktopWin, TheReportLandsInTheUsersDesktopFolder) {
     // The profile's own Desktop, found independently through USERPROFILE.
     wchar_t profile[MAX_PATH] = {};
     ASSERT_GT(GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH), 0u);
-    EXPECT_EQ(_wcsicmp(desktop.value().c_str(), (fs::path(profile) / "Desktop").c_str()), 0)
-        << text(desktop.value());
+    EXPECT_EQ(_wcsicmp(desktop.value().c_str(), (fs::path(profile) / "Desktop").c_str()), 0) << text(desktop.value());
     ASSERT_TRUE(fs::is_directory(desktop.value()));
 
     const std::string name = "qz-diagnostics Åsa.txt";

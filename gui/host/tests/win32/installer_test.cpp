@@ -261,10 +261,10 @@ TEST_F(InstallerWin, TheUpdaterDownloadsVerifiesAndInstallsTheReleaseWhileThePro
     const std::string genuine = publisher.signRelease(server->site / "e2e-setup.exe", version, "windows-x86_64");
     const std::string foreign = stranger.signRelease(server->site / "e2e-setup.exe", version, "windows-x86_64");
     const auto offer = [&](const std::string& file, const std::string& signature) {
-        const nlohmann::json manifest{
-            {"version", version},
-            {"platforms",
-             {{"windows-x86_64", {{"url", server->url("/files/" + file)}, {"signature", signature}}}}}};
+        const nlohmann::json manifest{{"version", version},
+                                      {"platforms",
+                                       {{"windows-x86_64",
+                                         {{"url", server->url("/files/" + file)}, {"signature", signature}}}}}};
         writeBytes(server->site / "e2e-latest.json", manifest.dump());
     };
 
@@ -332,8 +332,8 @@ TEST_F(InstallerWin, TheUpdaterDownloadsVerifiesAndInstallsTheReleaseWhileThePro
     const auto status = leaving->wait();
     EXPECT_TRUE(status.success()) << "exit code " << status.code;
     const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
-    EXPECT_TRUE(eventually([&] { return readBytes(record) == "ended\nstarted " + program + "\n"; },
-                           std::chrono::seconds(60)))
+    EXPECT_TRUE(
+        eventually([&] { return readBytes(record) == "ended\nstarted " + program + "\n"; }, std::chrono::seconds(60)))
         << readBytes(record);
     EXPECT_TRUE(fs::is_regular_file(daemon));
     EXPECT_EQ(entryValue(HKEY_CURRENT_USER, L"DisplayVersion").value_or(RegValue{}).text, QZ_PROJECT_VERSION);
@@ -352,8 +352,9 @@ TEST_F(InstallerWin, UpdateEndsTheProgramByForceOnlyAfterTheWaitAndLogsIt) {
     // Not a speed check: the installer must not give up on the program early.
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2900));
     EXPECT_FALSE(stuck.wait().success());
-    EXPECT_NE(readBytes(updateLog()).find("the running program (process " + std::to_string(stuck.id()) +
-                                         ") did not end within 3 s and was ended by force\r\n"),
+    EXPECT_NE(readBytes(updateLog())
+                  .find("the running program (process " + std::to_string(stuck.id()) +
+                        ") did not end within 3 s and was ended by force\r\n"),
               std::string::npos)
         << readBytes(updateLog());
     const std::string program = text(installFolder() / "quorvane-zevovevor.exe");
@@ -415,7 +416,7 @@ TEST_F(InstallerWin, UninstallRemovesTheProgramsWebEngineFoldersAndKeepsTheMembe
     const fs::path profile = folderOf(L"APPDATA") / "Quorvane Zevovevor";
     const fs::path local = folderOf(L"LOCALAPPDATA") / "Quorvane Zevovevor";
     writeBytes(profile / "QtWebEngine" / "main" / "Local Storage" / "leveldb" / "000003.log",
-              "quorvane:pending-update-version:v1");
+               "quorvane:pending-update-version:v1");
     writeBytes(local / "cache" / "QtWebEngine" / "main" / "Cache" / "data_0", "cached");
     // A file of the member's beside the cache, and the daemon's data folder.
     writeBytes(local / "kept-by-the-member.txt", "mine");

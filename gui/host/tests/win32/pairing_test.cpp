@@ -37,8 +37,7 @@ TEST_F(PairingWin, LinesAreTrimmedAndDoneComesOnceAfterThem) {
         EXPECT_EQ(events[0].payload,
                   "{\"event\":\"pairing_started\",\"code\":\"QZ-7F3K\",\"profile\":\"" + profile + "\"}");
         EXPECT_EQ(events[1].name, "pair://line");
-        EXPECT_EQ(nlohmann::json::parse(events[1].payload.get<std::string>()).at("args"),
-                  nlohmann::json(c.childArgs));
+        EXPECT_EQ(nlohmann::json::parse(events[1].payload.get<std::string>()).at("args"), nlohmann::json(c.childArgs));
         EXPECT_EQ(events[2].name, "pair://done");
         EXPECT_TRUE(events[2].payload.is_null());
     }

@@ -37,21 +37,21 @@ std::string runStandin(const fs::path& program, const std::vector<std::string>& 
 TEST(ProcessLaunch, AwkwardArgumentsRoundTripThroughTheChildsOwnParsing) {
     const std::vector<std::string> awkward = {
         "plain",
-        "",                                  // an empty argument stays one argument
+        "",  // an empty argument stays one argument
         "two words",
         "tab\there",
         "line\nfeed",
-        "C:\\Program Files\\Quorvane\\",     // trailing backslash inside quotes
-        "C:\\trailing two\\\\",              // two trailing backslashes
-        "ends\\",                            // trailing backslash, no blank
-        "say \"hi\"",                        // embedded quotes and blanks
-        "\"",                                // a lone quote
-        "\\\"",                              // backslash then quote
-        "\\\\\"x\\\\",                       // backslashes before a quote and at the end
-        "a\\\\b c",                          // backslashes not before a quote stay as they are
+        "C:\\Program Files\\Quorvane\\",  // trailing backslash inside quotes
+        "C:\\trailing two\\\\",           // two trailing backslashes
+        "ends\\",                         // trailing backslash, no blank
+        "say \"hi\"",                     // embedded quotes and blanks
+        "\"",                             // a lone quote
+        "\\\"",                           // backslash then quote
+        "\\\\\"x\\\\",                    // backslashes before a quote and at the end
+        "a\\\\b c",                       // backslashes not before a quote stay as they are
         "\\\\server\\share\\dir with blank\\",
-        "%APPDATA% ^& | < > !x!",            // no shell: nothing is expanded or interpreted
-        "Åsa 日本 😀",                        // outside ASCII and outside the BMP
+        "%APPDATA% ^& | < > !x!",  // no shell: nothing is expanded or interpreted
+        "Åsa 日本 😀",              // outside ASCII and outside the BMP
         "--profile=classic_era",
     };
     const std::string out = runStandin(standinProgram(), [&] {
@@ -77,9 +77,7 @@ TEST(ProcessLaunch, ProgramInAFolderWithBlanksAndNonAsciiNamesStarts) {
     EXPECT_EQ(got.at("crt"), nlohmann::json({"argv", "x y"}));
 }
 
-TEST(ProcessLaunch, NoConsoleWindowForTheChild) {
-    EXPECT_EQ(runStandin(standinProgram(), {"console"}), "no window");
-}
+TEST(ProcessLaunch, NoConsoleWindowForTheChild) { EXPECT_EQ(runStandin(standinProgram(), {"console"}), "no window"); }
 
 TEST(ProcessLaunch, FailuresReadAsThePageExpects) {
     ScratchFolder scratch;

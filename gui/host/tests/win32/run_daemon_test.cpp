@@ -28,7 +28,10 @@ TEST_F(RunDaemonWin, OutputErrorAndExitCodeFollowTheRules) {
         // An unknown subcommand: the daemon's own complaint.
         {{"nonsense"}, false, "unknown subcommand: nonsense\n"},
         // Bytes that are not UTF-8 become U+FFFD.
-        {{"bytes", "61ff62"}, true, "a\xEF\xBF\xBD" "b"},
+        {{"bytes", "61ff62"},
+         true,
+         "a\xEF\xBF\xBD"
+         "b"},
     };
     for (const auto& c : cases) {
         const auto result = qz::core::runDaemon(services_, c.args);

@@ -17,7 +17,8 @@ using namespace qz::wintest;
 constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane Zevovevor";
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
     return s;
 }
 
@@ -78,10 +79,8 @@ TEST_F(UninstallWin, AcceptedValuesStopPurgeStartTheUninstallerWithSAndExit) {
         DWORD type;
     };
     const std::vector<Case> accepted = {
-        {"\"{I}\\uninstall.exe\" /S", REG_SZ},
-        {"  \"{I}\\uninstall.exe\"  ", REG_SZ},
-        {"\"{I}\\uninstall.exe\" /s", REG_EXPAND_SZ},
-        {"\"{I}\\Uninstall.EXE\"", REG_SZ},
+        {"\"{I}\\uninstall.exe\" /S", REG_SZ},        {"  \"{I}\\uninstall.exe\"  ", REG_SZ},
+        {"\"{I}\\uninstall.exe\" /s", REG_EXPAND_SZ}, {"\"{I}\\Uninstall.EXE\"", REG_SZ},
         {"\"{I}\\uninstall.exe\"", REG_MULTI_SZ},
     };
     for (const auto& c : accepted) {
@@ -97,8 +96,8 @@ TEST_F(UninstallWin, AcceptedValuesStopPurgeStartTheUninstallerWithSAndExit) {
         EXPECT_EQ(readBytes(appdata_ / "Quorvane" / "purged.txt"), "purged\n");
         EXPECT_EQ(exitCode_, 0);
         // Started without waiting: it records its arguments when it runs.
-        EXPECT_TRUE(eventually([&] { return readBytes(record_) == "[\"/S\"]\n"; })) << c.value << ": "
-                                                                                  << readBytes(record_);
+        EXPECT_TRUE(eventually([&] { return readBytes(record_) == "[\"/S\"]\n"; }))
+            << c.value << ": " << readBytes(record_);
     }
     // The drive letter and folders in another letter case: the same folder.
     registerText(placeholders("\"{I}\\uninstall.exe\""));
@@ -187,9 +186,10 @@ TEST_F(UninstallWin, TheRegistryValueMustBeTextAndPresent) {
 
 TEST_F(UninstallWin, AFailedPurgeStopsBeforeTheUninstaller) {
     registerText(placeholders("\"{I}\\uninstall.exe\" /S"));
-    for (const auto& [code, text] : std::vector<std::pair<std::wstring, std::string>>{
-             {L"3", "Zevovevor purge failed with status exit code: 3"},
-             {L"-1073741819", "Zevovevor purge failed with status exit code: 0xc0000005"}}) {
+    for (const auto& [code, text] : std::vector<
+             std::pair<std::wstring, std::string>>{{L"3", "Zevovevor purge failed with status exit code: 3"},
+                                                   {L"-1073741819",
+                                                    "Zevovevor purge failed with status exit code: 0xc0000005"}}) {
         EnvOverride purgeExit(L"QZ_STANDIN_PURGE_EXIT", code);
         stopped_ = false;
         const auto result = qz::core::uninstallZevovevor(services_, system_);

@@ -27,13 +27,14 @@ Handler syncHandler(std::function<CommandResult(const Json& args)> fn) {
 void registerCoreCommands(Dispatcher& d, const HostServices& services) {
     // The daemon runner and capture.
     d.setHandler("run_daemon", syncHandler([services](const Json& a) {
-        return runDaemon(services, a.at("args").get<std::vector<std::string>>());
-    }));
+                     return runDaemon(services, a.at("args").get<std::vector<std::string>>());
+                 }));
     d.setHandler("run_pair", syncHandler([services](const Json& a) {
-        std::optional<std::string> profile;
-        if (a.is_object() && a.contains("profile") && a.at("profile").is_string()) profile = text(a, "profile");
-        return runPair(services, profile);
-    }));
+                     std::optional<std::string> profile;
+                     if (a.is_object() && a.contains("profile") && a.at("profile").is_string())
+                         profile = text(a, "profile");
+                     return runPair(services, profile);
+                 }));
     d.setHandler("start_capture", syncHandler([services](const Json&) { return startCapture(services); }));
     d.setHandler("stop_capture", syncHandler([](const Json&) { return stopCapture(); }));
 
@@ -45,17 +46,18 @@ void registerCoreCommands(Dispatcher& d, const HostServices& services) {
     d.setHandler("open_folder", syncHandler([](const Json& a) { return openFolder(text(a, "path")); }));
     d.setHandler("reveal_item", syncHandler([](const Json& a) { return revealItem(text(a, "path")); }));
     d.setHandler("save_diagnostics_to_desktop", syncHandler([](const Json& a) {
-        return saveDiagnosticsToDesktop(text(a, "filename"), text(a, "contents"));
-    }));
+                     return saveDiagnosticsToDesktop(text(a, "filename"), text(a, "contents"));
+                 }));
 
     // Build facts, the uninstall, web addresses and the update manifest.
     d.setHandler("is_dev_build", syncHandler([](const Json&) { return CommandResult::success(isDevBuild()); }));
     d.setHandler("uninstall_zevovevor", syncHandler([services](const Json&) { return uninstallZevovevor(services); }));
     d.setHandler("open_url", syncHandler([](const Json& a) { return openUrl(text(a, "url")); }));
     d.setHandler("fetch_latest_manifest", syncHandler([](const Json&) {
-        const auto manifest = fetchLatestManifest();
-        return manifest.ok() ? CommandResult::success(manifest.value()) : CommandResult::failure(manifest.error());
-    }));
+                     const auto manifest = fetchLatestManifest();
+                     return manifest.ok() ? CommandResult::success(manifest.value())
+                                          : CommandResult::failure(manifest.error());
+                 }));
 }
 
 }  // namespace qz::core

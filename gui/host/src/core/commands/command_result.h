@@ -14,8 +14,8 @@ using Json = nlohmann::json;
 
 struct CommandResult {
     bool ok = true;
-    Json value;          // meaningful when ok
-    std::string error;   // meaningful when !ok
+    Json value;         // meaningful when ok
+    std::string error;  // meaningful when !ok
 
     static CommandResult success(Json v = nullptr) { return {true, std::move(v), {}}; }
     static CommandResult failure(std::string text) { return {false, nullptr, std::move(text)}; }

@@ -131,9 +131,15 @@ const std::vector<CommandSpec>& commandTable() {
         {"read_log", {{"name", ArgType::Text}}, Runs::OwnThread, HandledBy::Core},
         {"open_folder", {{"path", ArgType::Text}}, Runs::UiThread, HandledBy::Core},
         {"reveal_item", {{"path", ArgType::Text}}, Runs::OwnThread, HandledBy::Core},  // asks the session bus first
-        {"pick_folder", {}, Runs::UiThread, HandledBy::Shell},  // answers when the dialog closes
-        {"save_diagnostics_to_desktop", {{"filename", ArgType::Text}, {"contents", ArgType::Text}}, Runs::UiThread, HandledBy::Core},
-        {"save_diagnostics_via_dialog", {{"filename", ArgType::Text}, {"contents", ArgType::Text}}, Runs::UiThread, HandledBy::Shell},
+        {"pick_folder", {}, Runs::UiThread, HandledBy::Shell},                         // answers when the dialog closes
+        {"save_diagnostics_to_desktop",
+         {{"filename", ArgType::Text}, {"contents", ArgType::Text}},
+         Runs::UiThread,
+         HandledBy::Core},
+        {"save_diagnostics_via_dialog",
+         {{"filename", ArgType::Text}, {"contents", ArgType::Text}},
+         Runs::UiThread,
+         HandledBy::Shell},
         {"is_dev_build", {}, Runs::UiThread, HandledBy::Core},
         {"show_window", {}, Runs::UiThread, HandledBy::Shell},
         {"hide_window", {}, Runs::UiThread, HandledBy::Shell},
@@ -157,7 +163,8 @@ Json argsFromText(std::string_view text) {
     return builder.take();
 }
 
-std::optional<std::string> decodeArgs(std::string_view callName, const std::vector<ArgSpec>& declared, const Json& args) {
+std::optional<std::string> decodeArgs(std::string_view callName, const std::vector<ArgSpec>& declared,
+                                      const Json& args) {
     const std::string name(callName);
     for (const auto& arg : declared) {
         const std::string key(arg.key);

@@ -44,8 +44,6 @@ std::vector<std::string> Dispatcher::registrationFaults() const {
     return faults;
 }
 
-std::string commandNotFound(std::string_view name) {
-    return "Command " + std::string(name) + " not found";
-}
+std::string commandNotFound(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 }  // namespace qz::core

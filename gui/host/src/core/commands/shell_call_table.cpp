@@ -19,7 +19,9 @@ const std::vector<ShellCallSpec>& shellCallTable() {
         {"notification|notify", {{"title", ArgType::Text}, {"body", ArgType::Text}}, Runs::UiThread},
         {"updater|check", {}, Runs::OwnThread},
         // `events`: the id the page gave the download, repeated in its events; absent or null: no events.
-        {"updater|download_and_install", {{"version", ArgType::Text}, {"events", ArgType::OptionalInteger}}, Runs::OwnThread},
+        {"updater|download_and_install",
+         {{"version", ArgType::Text}, {"events", ArgType::OptionalInteger}},
+         Runs::OwnThread},
     };
     return table;
 }

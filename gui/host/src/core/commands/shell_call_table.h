@@ -19,7 +19,8 @@ namespace qz::core {
 struct ShellCallSpec {
     std::string_view name;
     std::vector<ArgSpec> args;
-    Runs runs;  // UiThread: on the UI thread, answered at once or when its reply comes; OwnThread: on a worker of its own
+    Runs runs;  // UiThread: on the UI thread, answered at once or when its reply comes; OwnThread: on a worker of its
+                // own
 };
 
 // Every granted shell call, grouped by module.

@@ -33,7 +33,8 @@ Outcome<ShellConfig> parseShellConfig(std::string_view jsonText) {
     try {
         for (const auto& item : doc.items()) {
             static const char* const kSections[] = {"identity", "window", "page", "permissions", "updater"};
-            if (std::none_of(std::begin(kSections), std::end(kSections), [&](const char* k) { return item.key() == k; })) {
+            if (std::none_of(std::begin(kSections), std::end(kSections),
+                             [&](const char* k) { return item.key() == k; })) {
                 throw std::runtime_error("unknown key " + item.key());
             }
         }
@@ -69,9 +70,7 @@ Outcome<ShellConfig> parseShellConfig(std::string_view jsonText) {
     }
 }
 
-bool isShellCall(std::string_view name) {
-    return name.find('|') != std::string_view::npos;
-}
+bool isShellCall(std::string_view name) { return name.find('|') != std::string_view::npos; }
 
 bool isShellCallGranted(const ShellConfig& config, std::string_view windowLabel, std::string_view name) {
     const auto& windows = config.permittedWindows;
@@ -79,8 +78,6 @@ bool isShellCallGranted(const ShellConfig& config, std::string_view windowLabel,
     return findShellCall(name) != nullptr;
 }
 
-std::string notAllowedByAcl(std::string_view name) {
-    return "Command " + std::string(name) + " not allowed by ACL";
-}
+std::string notAllowedByAcl(std::string_view name) { return "Command " + std::string(name) + " not allowed by ACL"; }
 
 }  // namespace qz::core

@@ -32,7 +32,7 @@ struct ShellConfig {
     WindowConfig window;
     std::string pageScheme;
     std::string pageHost;
-    std::string contentSecurityPolicy;  // inserted into every document the page scheme serves
+    std::string contentSecurityPolicy;          // inserted into every document the page scheme serves
     std::vector<std::string> permittedWindows;  // the windows whose page gets the shell call table's grants
     std::vector<std::string> updaterEndpoints;
     std::string updaterPubkey;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/commands/command_result.h"
-#include "core/daemon/daemon_path.h"
 #include "core/commands/host_services.h"
+#include "core/daemon/daemon_path.h"
 
 namespace qz::core {
 

@@ -31,7 +31,8 @@ bool captureLockIsStale(std::string_view lockText, std::int64_t nowSeconds) {
     std::vector<std::string_view> pieces;
     for (std::size_t start = 0;;) {
         const std::size_t colon = trimmed.find(':', start);
-        pieces.push_back(trimmed.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
+        pieces.push_back(
+            trimmed.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
         if (colon == std::string_view::npos) break;
         start = colon + 1;
     }

@@ -31,7 +31,6 @@ CommandResult runPair(const HostServices& services, const std::optional<std::str
 // kOutputAfterExit after the child's exit (a process it left behind may hold
 // the output open, quiet or writing); closes the pipe, waits for the exit
 // (no time limit) and emits `pair://done` once.
-void runPairWorker(platform::ChildProcess child,
-                   const std::function<void(const std::string&, const Json&)>& emitEvent);
+void runPairWorker(platform::ChildProcess child, const std::function<void(const std::string&, const Json&)>& emitEvent);
 
 }  // namespace qz::core

@@ -17,10 +17,10 @@ namespace qz::core {
 // copies of an answer on its way to the page (about ten at the peak, most
 // of them the web channel's) stay within a few hundred MiB.
 inline constexpr std::size_t kMaxRunOutputBytes = std::size_t{16} << 20;
-inline const std::string kRunOutputTooLarge =
-    "daemon output is larger than " + std::to_string(kMaxRunOutputBytes) + " bytes";
-inline const std::string kRunErrorTooLarge =
-    "daemon error output is larger than " + std::to_string(kMaxRunOutputBytes) + " bytes";
+inline const std::string kRunOutputTooLarge = "daemon output is larger than " + std::to_string(kMaxRunOutputBytes) +
+                                              " bytes";
+inline const std::string kRunErrorTooLarge = "daemon error output is larger than " +
+                                             std::to_string(kMaxRunOutputBytes) + " bytes";
 
 // Both standard streams of a child, read to their ends. A stream that
 // would pass kMaxRunOutputBytes is not read further: its text is dropped,

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/text.h"
 #include "core/files/text_files.h"
+#include "core/text.h"
 #include "platform/file_io.h"
 #include "platform/file_replace.h"
 

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "core/text.h"
 #include "core/files/text_files.h"
+#include "core/text.h"
 #include "platform/file_io.h"
 #include "platform/file_replace.h"
 
@@ -14,7 +14,8 @@ bool isPlainFileName(const std::filesystem::path& name) {
     if (name.empty() || name.has_root_path() || name.has_parent_path()) return false;
     // The system would see a name with a NUL inside cut short there: another
     // file would be written than the one answered.
-    if (name.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos) return false;
+    if (name.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos)
+        return false;
     return name != "." && name != "..";
 }
 

@@ -13,9 +13,7 @@ namespace fs = std::filesystem;
 
 // A path with a NUL inside names nothing: the system would see it cut short
 // at the NUL and answer for another path.
-bool hasNul(const fs::path& p) {
-    return p.native().find(fs::path::value_type{}) != fs::path::string_type::npos;
-}
+bool hasNul(const fs::path& p) { return p.native().find(fs::path::value_type{}) != fs::path::string_type::npos; }
 
 bool isFolder(const fs::path& p) {
     std::error_code ec;

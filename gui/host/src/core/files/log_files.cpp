@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/text.h"
 #include "core/files/text_files.h"
+#include "core/text.h"
 
 namespace qz::core {
 

@@ -11,8 +11,8 @@ Outcome<std::string> readTextOrEmpty(const std::filesystem::path& file) {
     if (!read.ok()) {
         if (read.error().notFound) return Result::success({});
         if (read.error().tooLarge) {
-            return Result::failure(pathForPage(file.filename()) + " is larger than " + std::to_string(kMaxTextFileBytes) +
-                                   " bytes");
+            return Result::failure(pathForPage(file.filename()) + " is larger than " +
+                                   std::to_string(kMaxTextFileBytes) + " bytes");
         }
         return Result::failure(read.error().text);
     }

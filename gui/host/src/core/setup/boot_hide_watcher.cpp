@@ -1,9 +1,9 @@
 #include "core/setup/boot_hide_watcher.h"
 
 #include "core/files/data_folder.h"
+#include "core/files/text_files.h"
 #include "core/setup/setup_evidence.h"
 #include "core/text.h"
-#include "core/files/text_files.h"
 
 namespace qz::core {
 

@@ -8,9 +8,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool isJsonSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 using ascii::isDigit;
 
@@ -67,19 +65,33 @@ public:
             if (atEnd()) return false;
             const char e = text_[at_++];
             switch (e) {
-                case '"': case '\\': case '/': if (out) *out += e; break;
-                case 'b': if (out) *out += '\b'; break;
-                case 'f': if (out) *out += '\f'; break;
-                case 'n': if (out) *out += '\n'; break;
-                case 'r': if (out) *out += '\r'; break;
-                case 't': if (out) *out += '\t'; break;
-                case 'u': {
-                    unsigned unit = 0;
-                    if (!hex4(unit)) return false;
-                    if (out) appendUnit(*out, unit);
-                    break;
-                }
-                default: return false;
+            case '"':
+            case '\\':
+            case '/':
+                if (out) *out += e;
+                break;
+            case 'b':
+                if (out) *out += '\b';
+                break;
+            case 'f':
+                if (out) *out += '\f';
+                break;
+            case 'n':
+                if (out) *out += '\n';
+                break;
+            case 'r':
+                if (out) *out += '\r';
+                break;
+            case 't':
+                if (out) *out += '\t';
+                break;
+            case 'u': {
+                unsigned unit = 0;
+                if (!hex4(unit)) return false;
+                if (out) appendUnit(*out, unit);
+                break;
+            }
+            default: return false;
             }
         }
         return false;

@@ -47,7 +47,8 @@ Outcome<fs::path> verifiedUninstaller(const UninstallSystem& system) {
     auto uninstaller = canonicalForm(pathFromUtf8(registered.value()));
     if (!uninstaller.ok()) return Result::failure("cannot resolve registered uninstaller: " + uninstaller.error());
     std::error_code ec;
-    if (!fs::is_regular_file(uninstaller.value(), ec)) return Result::failure("registered uninstaller is not a regular file");
+    if (!fs::is_regular_file(uninstaller.value(), ec))
+        return Result::failure("registered uninstaller is not a regular file");
 
     const auto installDirText = system.rules->parent(exe.value());
     if (!installDirText) return Result::failure("current executable has no install directory");

@@ -22,7 +22,8 @@ namespace qz::core {
 // the stop of capture (which would end every daemon of the user).
 struct UninstallSystem {
     std::function<Outcome<std::string>()> currentExecutable = platform::currentExecutable;
-    std::function<Outcome<std::string, platform::RegistrationError>()> readRegistration = platform::readUninstallRegistration;
+    std::function<Outcome<std::string, platform::RegistrationError>()> readRegistration =
+        platform::readUninstallRegistration;
     std::function<void()> stopCapture;  // empty: stop capture as stop_capture does
     const PathRules* rules = &nativePathRules();
 };

@@ -18,11 +18,13 @@ Outcome<std::string> checkRegisteredUninstaller(std::string_view currentExe, std
 
     const std::string registered(value.substr(1, closing - 1));
     const std::string_view arguments = trimUnicodeWhitespace(value.substr(closing + 1));
-    if (!arguments.empty() && !(arguments.size() == 2 && arguments[0] == '/' && (arguments[1] == 'S' || arguments[1] == 's'))) {
+    if (!arguments.empty() &&
+        !(arguments.size() == 2 && arguments[0] == '/' && (arguments[1] == 'S' || arguments[1] == 's'))) {
         return fail("registered uninstaller has unexpected arguments");
     }
 
-    if (!rules.isAbsolute(currentExe) || !rules.isAbsolute(registered)) return fail("uninstaller paths must be absolute");
+    if (!rules.isAbsolute(currentExe) || !rules.isAbsolute(registered))
+        return fail("uninstaller paths must be absolute");
     if (!rules.isNormalized(registered)) return fail("registered uninstaller path is not normalized");
     const auto name = rules.fileName(registered);
     if (!name) return fail("registered uninstaller has no file name");

@@ -22,7 +22,7 @@ struct ParsedPath {
     bool isDiskPrefix = false;  // `X:`, the only prefix without an implied root
     bool verbatim = false;
     bool hasRoot = false;
-    size_t bodyStart = 0;       // length of prefix and root
+    size_t bodyStart = 0;  // length of prefix and root
     std::vector<Component> components;
 };
 
@@ -79,21 +79,21 @@ ParsedPath parseWindows(std::string_view s) {
         sep = verbatimSep;
         const std::string_view rest = s.substr(4);
         if (rest.size() >= 4 && asciiEqualNoCase(rest.substr(0, 3), "UNC") && rest[3] == '\\') {
-            prefixEnd = afterServerShare(s, 8, verbatimSep);       // \\?\UNC\server\share
+            prefixEnd = afterServerShare(s, 8, verbatimSep);  // \\?\UNC\server\share
         } else if (rest.size() >= 2 && isAsciiLetter(rest[0]) && rest[1] == ':') {
-            prefixEnd = 6;                                           // \\?\C:
+            prefixEnd = 6;  // \\?\C:
         } else {
-            prefixEnd = partEnd(s, 4, verbatimSep);                  // \\?\anything
+            prefixEnd = partEnd(s, 4, verbatimSep);  // \\?\anything
         }
     } else if (s.substr(0, 4) == "\\\\.\\") {
         p.hasPrefix = true;
-        prefixEnd = partEnd(s, 4, windowsSep);                       // \\.\device
+        prefixEnd = partEnd(s, 4, windowsSep);  // \\.\device
     } else if (s.substr(0, 2) == "\\\\") {
         p.hasPrefix = true;
-        prefixEnd = afterServerShare(s, 2, windowsSep);              // \\server\share
+        prefixEnd = afterServerShare(s, 2, windowsSep);  // \\server\share
     } else if (s.size() >= 2 && isAsciiLetter(s[0]) && s[1] == ':') {
         p.hasPrefix = p.isDiskPrefix = true;
-        prefixEnd = 2;                                               // C:
+        prefixEnd = 2;  // C:
     }
     p.hasRoot = prefixEnd < s.size() && sep(s[prefixEnd]);
     p.bodyStart = prefixEnd + (p.hasRoot ? 1 : 0);

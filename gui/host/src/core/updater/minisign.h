@@ -1,8 +1,8 @@
 #pragma once
 // Minisign signatures of update installers, checked with libgcrypt (the same
-// library and code on Linux and Windows). Only the prehashed algorithm ("ED": Ed25519 over the BLAKE2b-512 hash of the file)
-// is accepted; the signature's key id must be the public key's; the global
-// signature over the signature and its trusted comment must hold too.
+// library and code on Linux and Windows). Only the prehashed algorithm ("ED": Ed25519 over the BLAKE2b-512 hash of the
+// file) is accepted; the signature's key id must be the public key's; the global signature over the signature and its
+// trusted comment must hold too.
 
 #include <array>
 #include <cstddef>

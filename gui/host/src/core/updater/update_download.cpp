@@ -111,7 +111,8 @@ Result downloadUpdate(const std::string& url, const std::filesystem::path& targe
         return Result::failure("update download is larger than the limit of " + std::to_string(limits.maxBytes) +
                                " bytes");
     }
-    if (receiver.writeError()) return Result::failure("update download could not be written: " + *receiver.writeError());
+    if (receiver.writeError())
+        return Result::failure("update download could not be written: " + *receiver.writeError());
     if (got.end == HttpsEnd::ClientFailed) return Result::failure("http client: " + got.detail);
     if (const auto timedOut = http::timeoutText(got.end, limits.timeouts, receiver.watch())) {
         const bool stalled = got.end == HttpsEnd::QuietTimedOut || receiver.watch().stalled();

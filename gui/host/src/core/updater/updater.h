@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "core/web/manifest_fetch.h"
 #include "core/outcome.h"
 #include "core/updater/update_download.h"
 #include "core/updater/update_manifest.h"
+#include "core/web/manifest_fetch.h"
 #include "platform/update_installer.h"
 
 namespace qz::core::updater {

@@ -28,9 +28,7 @@ public:
         body_.append(data, size);
         return true;
     }
-    bool onTick(std::uint64_t received) override {
-        return watch_.onProgress(received, http::SpeedWatch::Clock::now());
-    }
+    bool onTick(std::uint64_t received) override { return watch_.onProgress(received, http::SpeedWatch::Clock::now()); }
 
     long status() const { return status_; }
     bool tooLarge() const { return tooLarge_; }

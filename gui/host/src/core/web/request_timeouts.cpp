@@ -30,7 +30,8 @@ bool SpeedWatch::onProgress(std::uint64_t received, Clock::time_point now) {
         windowBytes_ = received;
         return true;
     }
-    const auto wanted = limits_.lowSpeedBytesPerSecond * static_cast<std::uint64_t>(limits_.lowSpeedTime.count()) / 1000;
+    const auto wanted = limits_.lowSpeedBytesPerSecond * static_cast<std::uint64_t>(limits_.lowSpeedTime.count()) /
+                        1000;
     if (received - windowBytes_ >= wanted) {
         windowStart_ = now;
         windowBytes_ = received;
@@ -46,7 +47,8 @@ std::optional<std::string> timeoutText(platform::HttpsEnd end, const RequestTime
         return "less than " + std::to_string(limits.lowSpeedBytesPerSecond) + " bytes a second for " +
                durationText(limits.lowSpeedTime);
     }
-    if (end == HttpsEnd::ConnectTimedOut) return "no connection to the update server within " + durationText(limits.connect);
+    if (end == HttpsEnd::ConnectTimedOut)
+        return "no connection to the update server within " + durationText(limits.connect);
     if (end == HttpsEnd::AnswerTimedOut) {
         return "no complete answer from the update server within " + durationText(limits.answer);
     }

@@ -76,7 +76,7 @@ Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file, s
 }
 
 Outcome<Done, IoError> writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
-                                     Durability durability) {
+                                      Durability durability) {
     using Result = Outcome<Done, IoError>;
     Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) return Result::failure(lastOsError());

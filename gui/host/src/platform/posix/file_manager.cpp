@@ -89,11 +89,10 @@ Outcome<Done> revealInFileManager(const fs::path& item) {
         const std::string name(kFileManagerName);
         // dbus-send stays until the file manager answers: a caller that
         // leaves early would cancel a file manager the bus is still starting.
-        auto launched = posix::launchDetached(
-            {"dbus-send", "--session", "--print-reply", "--reply-timeout=60000", "--type=method_call",
-             "--dest=" + name, "/org/freedesktop/FileManager1", name + ".ShowItems",
-             "array:string:" + fileUri(absolute), "string:"},
-            posix::Output::Discarded);
+        auto launched = posix::launchDetached({"dbus-send", "--session", "--print-reply", "--reply-timeout=60000",
+                                               "--type=method_call", "--dest=" + name, "/org/freedesktop/FileManager1",
+                                               name + ".ShowItems", "array:string:" + fileUri(absolute), "string:"},
+                                              posix::Output::Discarded);
         if (launched.ok()) return launched;
     }
     // No file manager that selects items: show the folder that holds it.

@@ -14,7 +14,7 @@ namespace qz::platform {
 Outcome<std::filesystem::path> instanceLockFolder() {
     using Result = Outcome<std::filesystem::path>;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-        struct stat st{};
+        struct stat st {};
         if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return Result::success(runtime);
     }
     // The temporary folder is shared by every user: a folder of our own in
@@ -26,7 +26,7 @@ Outcome<std::filesystem::path> instanceLockFolder() {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         return Result::failure("cannot create " + folder.string() + ": " + lastOsError().text);
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) return Result::failure(folder.string() + ": " + lastOsError().text);
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
         return Result::failure(folder.string() + " is not a private folder of this user");

@@ -42,9 +42,7 @@ void appendUtf16(std::u16string& out, char32_t c) {
 
 }  // namespace
 
-std::filesystem::path pathFromUtf16(std::u16string_view text) {
-    return std::filesystem::path(utf8FromUtf16(text));
-}
+std::filesystem::path pathFromUtf16(std::u16string_view text) { return std::filesystem::path(utf8FromUtf16(text)); }
 
 std::u16string utf16FromPath(const std::filesystem::path& path) {
     std::string_view bytes = path.native();

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <thread>
 
-
 namespace qz::platform {
 
 OwnedHandle& OwnedHandle::operator=(OwnedHandle&& other) noexcept {
@@ -81,7 +80,10 @@ Outcome<OwnedHandle> openForAppend(const std::filesystem::path& path) {
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : id_(other.id_), process_(other.process_), settled_(other.settled_), stdout_(std::move(other.stdout_)),
+    : id_(other.id_),
+      process_(other.process_),
+      settled_(other.settled_),
+      stdout_(std::move(other.stdout_)),
       stderr_(std::move(other.stderr_)) {
     other.settled_ = true;
 }

@@ -27,7 +27,7 @@ void killByImageName(std::string_view imageName) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
         const pid_t pid = static_cast<pid_t>(std::stol(name));
-        struct stat st{};
+        struct stat st {};
         if (pid == self || ::stat(entry.path().c_str(), &st) != 0 || st.st_uid != me) continue;
         if (!runsProgram(entry.path(), imageName)) continue;
         if (::kill(pid, SIGKILL) == 0) killed.push_back(pid);

@@ -26,9 +26,7 @@ std::filesystem::path registrationFile() {
 
 using Result = Outcome<std::string, RegistrationError>;
 
-Result failed(RegistrationError::Step step, std::string error) {
-    return Result::failure({step, std::move(error)});
-}
+Result failed(RegistrationError::Step step, std::string error) { return Result::failure({step, std::move(error)}); }
 
 }  // namespace
 

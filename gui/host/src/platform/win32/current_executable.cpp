@@ -15,7 +15,8 @@ Outcome<std::string> currentExecutable() {
         const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return Outcome<std::string>::failure(lastOsError().text);
         if (n < buffer.size() && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-            const int len = WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+            const int len = WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n), nullptr, 0, nullptr,
+                                                nullptr);
             std::string utf8(static_cast<size_t>(len), '\0');
             WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n), utf8.data(), len, nullptr, nullptr);
             return Outcome<std::string>::success(std::move(utf8));

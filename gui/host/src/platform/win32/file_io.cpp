@@ -62,7 +62,7 @@ Outcome<std::string, IoError> readWholeFile(const std::filesystem::path& file, s
 }
 
 Outcome<Done, IoError> writeWholeFile(const std::filesystem::path& file, std::string_view bytes,
-                                     Durability durability) {
+                                      Durability durability) {
     using Result = Outcome<Done, IoError>;
     Handle h(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -48,8 +48,8 @@ Outcome<Done> startExplorer(const std::wstring& arguments, DWORD flags) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, flags | CREATE_UNICODE_ENVIRONMENT,
-                        childEnvironmentBlock(), nullptr, &si, &pi)) {
+    if (!CreateProcessW(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE,
+                        flags | CREATE_UNICODE_ENVIRONMENT, childEnvironmentBlock(), nullptr, &si, &pi)) {
         const DWORD err = GetLastError();
         if (err == ERROR_FILE_NOT_FOUND) return Outcome<Done>::failure("program not found");
         return Outcome<Done>::failure(osError(static_cast<long>(err)).text);

@@ -4,9 +4,7 @@
 
 namespace qz::platform {
 
-void allowForegroundFor(std::uint64_t pid) {
-    AllowSetForegroundWindow(static_cast<DWORD>(pid));
-}
+void allowForegroundFor(std::uint64_t pid) { AllowSetForegroundWindow(static_cast<DWORD>(pid)); }
 
 void bringWindowForward(std::uintptr_t nativeWindow) {
     const HWND window = reinterpret_cast<HWND>(nativeWindow);

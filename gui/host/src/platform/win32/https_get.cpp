@@ -52,23 +52,23 @@ private:
 std::string describe(DWORD code) {
     const char* what = nullptr;
     switch (code) {
-        case ERROR_WINHTTP_CANNOT_CONNECT: what = "could not connect to the server"; break;
-        case ERROR_WINHTTP_CONNECTION_ERROR: what = "the connection to the server was reset"; break;
-        case ERROR_WINHTTP_NAME_NOT_RESOLVED: what = "the server's name could not be resolved"; break;
-        case ERROR_WINHTTP_SECURE_FAILURE:
-        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
-            what = "the server's certificate was not accepted or the secure connection failed";
-            break;
-        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID: what = "the server's certificate is for another name"; break;
-        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID: what = "the server's certificate has expired"; break;
-        case ERROR_WINHTTP_SECURE_INVALID_CA: what = "the server's certificate is not from a trusted authority"; break;
-        case ERROR_WINHTTP_TIMEOUT:
-        case WSAETIMEDOUT: what = "the request timed out"; break;
-        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: what = "the server's answer is not HTTP"; break;
-        case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: what = "the address's scheme is not supported"; break;
-        case ERROR_WINHTTP_INVALID_URL: what = "the address is not valid"; break;
-        case ERROR_NOT_ENOUGH_MEMORY: what = "out of memory"; break;
-        default: what = "the request failed"; break;
+    case ERROR_WINHTTP_CANNOT_CONNECT: what = "could not connect to the server"; break;
+    case ERROR_WINHTTP_CONNECTION_ERROR: what = "the connection to the server was reset"; break;
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: what = "the server's name could not be resolved"; break;
+    case ERROR_WINHTTP_SECURE_FAILURE:
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+        what = "the server's certificate was not accepted or the secure connection failed";
+        break;
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID: what = "the server's certificate is for another name"; break;
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID: what = "the server's certificate has expired"; break;
+    case ERROR_WINHTTP_SECURE_INVALID_CA: what = "the server's certificate is not from a trusted authority"; break;
+    case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT: what = "the request timed out"; break;
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: what = "the server's answer is not HTTP"; break;
+    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: what = "the address's scheme is not supported"; break;
+    case ERROR_WINHTTP_INVALID_URL: what = "the address is not valid"; break;
+    case ERROR_NOT_ENOUGH_MEMORY: what = "out of memory"; break;
+    default: what = "the request failed"; break;
     }
     return std::string(what) + " (WinHTTP error " + std::to_string(code) + ")";
 }
@@ -219,7 +219,8 @@ private:
         connection = Internet(WinHttpConnect(session_.get(), where.host.c_str(), where.port, 0));
         if (!connection) return ended(HttpsEnd::Failed, describe(GetLastError()));
         request = Internet(WinHttpOpenRequest(connection.get(), L"GET", where.path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                              WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE | WINHTTP_FLAG_REFRESH));
+                                              WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                              WINHTTP_FLAG_SECURE | WINHTTP_FLAG_REFRESH));
         if (!request) return ended(HttpsEnd::Failed, describe(GetLastError()));
         if (auto failed = setOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_REDIRECTS)) {
             return failed;

@@ -27,7 +27,8 @@ bool aceLabelsDecode(const std::vector<wchar_t>& ascii) {
             if (n <= 0) return false;
             wchar_t again[256] = {};
             const int m = IdnToAscii(0, decoded, n, again, 256);
-            if (m <= 0 || _wcsnicmp(again, label.c_str(), label.size()) != 0 || static_cast<size_t>(m) != label.size()) {
+            if (m <= 0 || _wcsnicmp(again, label.c_str(), label.size()) != 0 ||
+                static_cast<size_t>(m) != label.size()) {
                 return false;
             }
             bool beyondAscii = false;

@@ -42,8 +42,8 @@ void appendQuoted(std::wstring& line, const std::wstring& arg) {
 
 HANDLE inheritableNul() {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
-                       0, nullptr);
+    return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
+                       nullptr);
 }
 
 // Handles of one launch; the child's ends are closed once it has started.
@@ -177,7 +177,8 @@ Outcome<OwnedHandle> openForAppend(const std::filesystem::path& path) {
     const HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Outcome<OwnedHandle>::failure(osError(static_cast<long>(GetLastError())).text);
+    if (h == INVALID_HANDLE_VALUE)
+        return Outcome<OwnedHandle>::failure(osError(static_cast<long>(GetLastError())).text);
     return Outcome<OwnedHandle>::success(OwnedHandle(h));
 }
 
@@ -193,7 +194,10 @@ struct Launcher {
 };
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : id_(other.id_), process_(other.process_), settled_(other.settled_), stdout_(std::move(other.stdout_)),
+    : id_(other.id_),
+      process_(other.process_),
+      settled_(other.settled_),
+      stdout_(std::move(other.stdout_)),
       stderr_(std::move(other.stderr_)) {
     other.process_ = 0;
     other.settled_ = true;
@@ -228,7 +232,8 @@ Outcome<ChildProcess> launch(const LaunchRequest& request) {
     LaunchHandles hs;
     const Stdio* slots[3] = {&request.in, &request.out, &request.err};
     for (int i = 0; i < 3; ++i) {
-        if (const DWORD err = prepare(hs, i, *slots[i])) return Outcome<ChildProcess>::failure(osError(static_cast<long>(err)).text);
+        if (const DWORD err = prepare(hs, i, *slots[i]))
+            return Outcome<ChildProcess>::failure(osError(static_cast<long>(err)).text);
     }
 
     // The child inherits exactly its three standard handles, however many
@@ -245,9 +250,8 @@ Outcome<ChildProcess> launch(const LaunchRequest& request) {
         return Outcome<ChildProcess>::failure(osError(static_cast<long>(GetLastError())).text);
     }
     const bool restrictInheritance = !inherit.empty();
-    if (restrictInheritance &&
-        !UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit.data(),
-                                   inherit.size() * sizeof(HANDLE), nullptr, nullptr)) {
+    if (restrictInheritance && !UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit.data(),
+                                                          inherit.size() * sizeof(HANDLE), nullptr, nullptr)) {
         const DWORD err = GetLastError();
         DeleteProcThreadAttributeList(attrs);
         return Outcome<ChildProcess>::failure(osError(static_cast<long>(err)).text);
@@ -277,7 +281,8 @@ Outcome<ChildProcess> launch(const LaunchRequest& request) {
     const DWORD err = started ? 0 : GetLastError();
     DeleteProcThreadAttributeList(attrs);
     if (!started) {
-        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Outcome<ChildProcess>::failure("program not found");
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+            return Outcome<ChildProcess>::failure("program not found");
         return Outcome<ChildProcess>::failure(osError(static_cast<long>(err)).text);
     }
     CloseHandle(pi.hThread);

@@ -1,6 +1,6 @@
 #include "platform/process_kill.h"
-#include "platform/win32/wide_text.h"
 #include "platform/win32/process_end_wait.h"
+#include "platform/win32/wide_text.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -54,13 +54,16 @@ void killByImageName(std::string_view imageName) {
     if (n == 0 || n >= MAX_PATH) return;
     const std::filesystem::path taskkill = std::filesystem::path(system) / L"taskkill.exe";
     // Bounded like the POSIX wait: two seconds in all.
-    endByImageNameAndWait(imageName, [&] {
-        LaunchRequest request;
-        request.program = taskkill;
-        request.args = {"/F", "/IM", std::string(imageName)};
-        auto launched = launch(request);  // standard handles to the null device, no console
-        if (launched.ok()) launched.value().wait();
-    }, 2000);
+    endByImageNameAndWait(
+        imageName,
+        [&] {
+            LaunchRequest request;
+            request.program = taskkill;
+            request.args = {"/F", "/IM", std::string(imageName)};
+            auto launched = launch(request);  // standard handles to the null device, no console
+            if (launched.ok()) launched.value().wait();
+        },
+        2000);
 }
 
 }  // namespace qz::platform

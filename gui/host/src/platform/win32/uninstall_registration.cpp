@@ -12,8 +12,9 @@ Outcome<std::string, RegistrationError> readUninstallRegistration() {
     using Result = Outcome<std::string, RegistrationError>;
     using Step = RegistrationError::Step;
     HKEY key = nullptr;
-    LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane Zevovevor",
-                               0, KEY_READ, &key);
+    LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER,
+                               L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane Zevovevor", 0,
+                               KEY_READ, &key);
     if (rc != ERROR_SUCCESS) return Result::failure({Step::Open, osError(rc).text});
 
     // Read the value whole, whatever its length; the key is closed whatever the outcome.

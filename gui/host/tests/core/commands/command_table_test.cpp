@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/commands/command_table.h"
 #include "core/commands/command_handlers.h"
+#include "core/commands/command_table.h"
 #include "core/commands/dispatcher.h"
 
 using qz::core::CommandResult;
@@ -11,11 +11,26 @@ using qz::core::Json;
 TEST(CommandTable, HoldsExactlyTheTwentyNames) {
     std::vector<std::string> names;
     for (const auto& spec : qz::core::commandTable()) names.emplace_back(spec.name);
-    const std::vector<std::string> expected = {
-        "run_daemon", "run_pair", "start_capture", "stop_capture", "read_status", "read_config",
-        "write_config", "read_log", "open_folder", "reveal_item", "pick_folder",
-        "save_diagnostics_to_desktop", "save_diagnostics_via_dialog", "is_dev_build", "show_window",
-        "hide_window", "set_tray_attention", "uninstall_zevovevor", "open_url", "fetch_latest_manifest"};
+    const std::vector<std::string> expected = {"run_daemon",
+                                               "run_pair",
+                                               "start_capture",
+                                               "stop_capture",
+                                               "read_status",
+                                               "read_config",
+                                               "write_config",
+                                               "read_log",
+                                               "open_folder",
+                                               "reveal_item",
+                                               "pick_folder",
+                                               "save_diagnostics_to_desktop",
+                                               "save_diagnostics_via_dialog",
+                                               "is_dev_build",
+                                               "show_window",
+                                               "hide_window",
+                                               "set_tray_attention",
+                                               "uninstall_zevovevor",
+                                               "open_url",
+                                               "fetch_latest_manifest"};
     EXPECT_EQ(names, expected);
 }
 
@@ -36,22 +51,32 @@ TEST(CommandTable, ArgumentDecoding) {
     const DecodeCase cases[] = {
         {"write_config", R"({})", "command write_config missing required key json"},
         {"write_config", R"({"json": "{}"})", nullptr},
-        {"write_config", R"({"json": 5})", "invalid args `json` for command `write_config`: invalid type: integer `5`, expected a string"},
-        {"write_config", R"({"json": null})", "invalid args `json` for command `write_config`: invalid type: null, expected a string"},
+        {"write_config", R"({"json": 5})",
+         "invalid args `json` for command `write_config`: invalid type: integer `5`, expected a string"},
+        {"write_config", R"({"json": null})",
+         "invalid args `json` for command `write_config`: invalid type: null, expected a string"},
         {"set_tray_attention", R"({})", "command set_tray_attention missing required key on"},
-        {"set_tray_attention", R"({"on": "true"})", "invalid args `on` for command `set_tray_attention`: invalid type: string \"true\", expected a boolean"},
-        {"set_tray_attention", R"({"on": 1})", "invalid args `on` for command `set_tray_attention`: invalid type: integer `1`, expected a boolean"},
+        {"set_tray_attention", R"({"on": "true"})",
+         "invalid args `on` for command `set_tray_attention`: invalid type: string \"true\", expected a boolean"},
+        {"set_tray_attention", R"({"on": 1})",
+         "invalid args `on` for command `set_tray_attention`: invalid type: integer `1`, expected a boolean"},
         {"set_tray_attention", R"({"on": false})", nullptr},
         {"run_daemon", R"({"args": []})", nullptr},
-        {"run_daemon", R"({"args": "status"})", "invalid args `args` for command `run_daemon`: invalid type: string \"status\", expected a sequence"},
-        {"run_daemon", R"({"args": ["status", 2]})", "invalid args `args` for command `run_daemon`: invalid type: integer `2`, expected a string"},
-        {"run_daemon", R"({"args": {"a": 1}})", "invalid args `args` for command `run_daemon`: invalid type: map, expected a sequence"},
+        {"run_daemon", R"({"args": "status"})",
+         "invalid args `args` for command `run_daemon`: invalid type: string \"status\", expected a sequence"},
+        {"run_daemon", R"({"args": ["status", 2]})",
+         "invalid args `args` for command `run_daemon`: invalid type: integer `2`, expected a string"},
+        {"run_daemon", R"({"args": {"a": 1}})",
+         "invalid args `args` for command `run_daemon`: invalid type: map, expected a sequence"},
         {"run_pair", R"({})", nullptr},
         {"run_pair", R"({"profile": null})", nullptr},
         {"run_pair", R"({"profile": ""})", nullptr},
-        {"run_pair", R"({"profile": true})", "invalid args `profile` for command `run_pair`: invalid type: boolean `true`, expected a string"},
-        {"save_diagnostics_to_desktop", R"({"filename": "a.txt"})", "command save_diagnostics_to_desktop missing required key contents"},
-        {"open_url", R"({"url": 1.5})", "invalid args `url` for command `open_url`: invalid type: floating point `1.5`, expected a string"},
+        {"run_pair", R"({"profile": true})",
+         "invalid args `profile` for command `run_pair`: invalid type: boolean `true`, expected a string"},
+        {"save_diagnostics_to_desktop", R"({"filename": "a.txt"})",
+         "command save_diagnostics_to_desktop missing required key contents"},
+        {"open_url", R"({"url": 1.5})",
+         "invalid args `url` for command `open_url`: invalid type: floating point `1.5`, expected a string"},
         {"read_status", R"({"ignored": 1})", nullptr},
     };
     for (const auto& c : cases) {
@@ -90,7 +115,8 @@ TEST(CommandTable, WhatLiesDeeperThanTheNestingLimitIsLeftOutAndTheRestIsRead) {
     for (int i = 0; i < 100; ++i) deepObject = R"({"a":)" + deepObject + "}";
     const auto* writeConfig = qz::core::findCommand("write_config");
     for (const std::string& deep : {deepObject, lists(100), lists(100000)}) {
-        for (const std::string& text : {R"({"json":"{}","extra":)" + deep + "}", R"({"extra":)" + deep + R"(,"json":"{}"})"}) {
+        for (const std::string& text :
+             {R"({"json":"{}","extra":)" + deep + "}", R"({"extra":)" + deep + R"(,"json":"{}"})"}) {
             const Json args = qz::core::argsFromText(text);
             EXPECT_EQ(qz::core::decodeArgs(*writeConfig, args), std::nullopt) << text.substr(0, 40);
             EXPECT_EQ(args.at("json"), "{}") << text.substr(0, 40);
@@ -98,7 +124,8 @@ TEST(CommandTable, WhatLiesDeeperThanTheNestingLimitIsLeftOutAndTheRestIsRead) {
     }
     // Only the levels past the limit go; the items and members beside the
     // deep ones stay.
-    const Json kept = qz::core::argsFromText(R"({"json":"x","extra":[1,)" + lists(100) + R"(,2,{"b":)" + lists(100) + R"(,"c":3}]})");
+    const Json kept = qz::core::argsFromText(R"({"json":"x","extra":[1,)" + lists(100) + R"(,2,{"b":)" + lists(100) +
+                                             R"(,"c":3}]})");
     EXPECT_EQ(kept.at("extra").size(), 4u);
     EXPECT_EQ(kept.at("extra").at(0), 1);
     EXPECT_EQ(kept.at("extra").at(2), 2);
@@ -169,7 +196,8 @@ TEST(Dispatcher, RegistrationFaultsNameEveryMismatchWithTheTable) {
         if (spec.name != "open_url") d.setHandler(spec.name, [](const Json&, qz::core::Reply) {});
     }
     EXPECT_FALSE(d.setHandler("launch_rockets", [](const Json&, qz::core::Reply) {}));
-    EXPECT_FALSE(d.setHandler("read_status", [](const Json&, qz::core::Reply r) { r(CommandResult::failure("second")); }));
+    EXPECT_FALSE(
+        d.setHandler("read_status", [](const Json&, qz::core::Reply r) { r(CommandResult::failure("second")); }));
     EXPECT_EQ(d.registrationFaults(), (std::vector<std::string>{
                                           "a handler for launch_rockets, which is not a command of the table",
                                           "a second handler for read_status",

@@ -50,7 +50,11 @@ TEST(ShellConfig, CarriesTheIdentityWindowAndPolicy) {
 
 TEST(ShellConfig, GrantsOnlyTheTablesShellCallsToTheMainWindow) {
     const auto c = builtConfig();
-    struct Case { const char* window; const char* call; bool granted; };
+    struct Case {
+        const char* window;
+        const char* call;
+        bool granted;
+    };
     const Case cases[] = {
         {"main", "app|version", true},
         {"main", "event|listen", true},
@@ -98,7 +102,11 @@ TEST(ShellConfig, RejectsABrokenFileAndKeysNothingReads) {
 
     std::ifstream in(QZ_SHELL_CONFIG_PATH);
     const auto built = nlohmann::json::parse(in);
-    struct Case { const char* section; const char* key; const char* error; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* error;
+    };
     const Case cases[] = {
         {"window", "visible", "shell configuration: unknown key window.visible"},
         {"page", "globalApi", "shell configuration: unknown key page.globalApi"},

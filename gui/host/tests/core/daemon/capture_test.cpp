@@ -5,8 +5,8 @@
 
 #include "core/daemon/capture.h"
 #include "core/daemon/capture_lock.h"
-#include "support/daemon_sim_fixture.h"
 #include "platform/process.h"
+#include "support/daemon_sim_fixture.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ TEST(CaptureLockIsStale, TheThirdFieldIsAHeartbeatOfAtMost90Seconds) {
         {"\n  4242:77:" + at(30) + "\r\n", false},  // surrounding white space
         {"4242:77:" + at(30) + ":extra", false},    // a fourth field does not matter
         {"4242:77:+" + at(30), false},
-        {"4242:" + at(30), true},                   // only two fields
-        {"4242:77:abc", true},                      // letters
+        {"4242:" + at(30), true},  // only two fields
+        {"4242:77:abc", true},     // letters
         {"4242:77:", true},
         {"4242:77: " + at(30), true},
         {"", true},

@@ -8,10 +8,10 @@
 
 namespace {
 
+using nlohmann::json;
 using qz::core::PairLineReader;
 using qz::test::DaemonSimTest;
 using qz::test::RecordedEvent;
-using nlohmann::json;
 
 std::vector<std::string> lineTexts(const std::vector<RecordedEvent>& events) {
     std::vector<std::string> lines;
@@ -87,7 +87,7 @@ TEST(PairLineReader, StopsAtALineLongerThanTheLimit) {
         {{"one\n", longest, "\r", "\n", "two"}, {"one", longest, "two"}},
         {{"one\n", tooLong + "\ntwo\n"}, {"one"}},
         {{"one\n", tooLong, "\ntwo\n"}, {"one"}},  // refused before its line ending comes
-        {{"one\n", tooLong}, {"one"}},               // and at the end of the output
+        {{"one\n", tooLong}, {"one"}},             // and at the end of the output
     };
     for (const auto& [chunks, expected] : cases) EXPECT_EQ(readAll(chunks), expected) << chunks.size();
 }
@@ -95,8 +95,10 @@ TEST(PairLineReader, StopsAtALineLongerThanTheLimit) {
 TEST(TrimUnicodeWhitespace, RemovesEveryWhiteSpaceCharacterAtBothEnds) {
     using qz::core::trimUnicodeWhitespace;
     EXPECT_EQ(trimUnicodeWhitespace("\x0B\x0C\r\xC2\x85 x y\xE2\x80\xA8\xE2\x80\xAF\xE3\x80\x80"), "x y");
-    EXPECT_EQ(trimUnicodeWhitespace("\xE2\x80\x8B" "zero width stays\xE2\x80\x8B"),
-              "\xE2\x80\x8B" "zero width stays\xE2\x80\x8B");  // U+200B is not white space
+    EXPECT_EQ(trimUnicodeWhitespace("\xE2\x80\x8B"
+                                    "zero width stays\xE2\x80\x8B"),
+              "\xE2\x80\x8B"
+              "zero width stays\xE2\x80\x8B");  // U+200B is not white space
     EXPECT_EQ(trimUnicodeWhitespace(" \t "), "");
     // Bytes that are not UTF-8 are kept and never read past: a lone lead
     // byte at either end, a cut-off wide space.
@@ -143,7 +145,8 @@ TEST_F(RunPair, TerminalLinesOfRefusalAndRetirement) {
 }
 
 TEST_F(RunPair, OutputSplitAcrossReadsWithCrLfBlanksAndNoFinalNewline) {
-    scenario({{"scripted", {{"pair", {{"stdout", {"fir", "st\r", "\n", "   \n", "\t\r\n", "la", "st"}}, {"pauseMs", 40}}}}}});
+    scenario({{"scripted",
+               {{"pair", {{"stdout", {"fir", "st\r", "\n", "   \n", "\t\r\n", "la", "st"}}, {"pauseMs", 40}}}}}});
     ASSERT_TRUE(qz::core::runPair(services_, std::nullopt).ok);
     const auto events = events_.waitForDone();
     expectDoneOnceAtTheEnd(events);
@@ -180,7 +183,8 @@ TEST_F(RunPair, DoneFollowsTheExitWhileAHelperKeepsWritingToTheOutput) {
     // A line every 50 ms for half a minute: no read ever times out. Done
     // still comes while the helper is at it, and the worker's closed pipe
     // ends the helper at its next write.
-    scenario({{"faults", {{"pair", "leak-output"}}}, {"leakSeconds", 30}, {"leakWriteMs", 50}, {"pairDelaySeconds", 0}});
+    scenario(
+        {{"faults", {{"pair", "leak-output"}}}, {"leakSeconds", 30}, {"leakWriteMs", 50}, {"pairDelaySeconds", 0}});
     ASSERT_TRUE(qz::core::runPair(services_, std::nullopt).ok);
     const auto events = events_.waitForDone();
     const auto helpers = leakedHelpers();
@@ -212,8 +216,9 @@ TEST_F(RunPair, OutputThatNeverEndsALineStopsAtTheLineLimit) {
 
 TEST_F(RunPair, AnswersBeforeThePairingEnds) {
     // The member takes their time: run_pair must not wait for them.
-    scenario({{"scripted", {{"pair", {{"stdout", {"{\"event\":\"pairing_started\",\"code\":\"X\"}\n", "done\n"}},
-                                      {"pauseMs", 1500}}}}}});
+    scenario({{"scripted",
+               {{"pair",
+                 {{"stdout", {"{\"event\":\"pairing_started\",\"code\":\"X\"}\n", "done\n"}}, {"pauseMs", 1500}}}}}});
     ASSERT_TRUE(qz::core::runPair(services_, std::nullopt).ok);
     for (const auto& e : events_.snapshot()) EXPECT_NE(e.name, "pair://done");
     expectDoneOnceAtTheEnd(events_.waitForDone());

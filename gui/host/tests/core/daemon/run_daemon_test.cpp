@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/commands/dispatcher.h"
 #include "core/commands/command_handlers.h"
+#include "core/commands/dispatcher.h"
 #include "core/daemon/child_output.h"
 #include "core/daemon/run_daemon.h"
 #include "support/daemon_sim_fixture.h"
@@ -9,10 +9,10 @@
 
 namespace {
 
+using nlohmann::json;
 using qz::core::CommandResult;
 using qz::core::runDaemon;
 using qz::test::DaemonSimTest;
-using nlohmann::json;
 
 class RunDaemon : public DaemonSimTest {};
 
@@ -52,15 +52,24 @@ TEST_F(RunDaemon, ExitCodeAndOutputDecideBetweenResultAndStandardError) {
     };
     const std::vector<Case> cases = {
         {"exit 1 after a JSON object resolves with it",
-         {{"stdout", {"{\"ok\":false}\n"}}, {"stderr", {"noise\n"}}, {"exitCode", 1}}, true, "{\"ok\":false}\n"},
+         {{"stdout", {"{\"ok\":false}\n"}}, {"stderr", {"noise\n"}}, {"exitCode", 1}},
+         true,
+         "{\"ok\":false}\n"},
         {"exit 1 without output rejects with standard error, newline included",
-         {{"stderr", {"error: it broke\n"}}, {"exitCode", 1}}, false, "error: it broke\n"},
+         {{"stderr", {"error: it broke\n"}}, {"exitCode", 1}},
+         false,
+         "error: it broke\n"},
         {"exit 1 without any output rejects with empty text", {{"exitCode", 1}}, false, ""},
         {"exit 0 without output resolves with empty text", {{"stderr", {"warn\n"}}, {"exitCode", 0}}, true, ""},
         {"invalid UTF-8 becomes U+FFFD in the result",
-         {{"stdout", {"a", {{"hex", "ff"}}, "b\n"}}, {"exitCode", 0}}, true, "a\xEF\xBF\xBD" "b\n"},
+         {{"stdout", {"a", {{"hex", "ff"}}, "b\n"}}, {"exitCode", 0}},
+         true,
+         "a\xEF\xBF\xBD"
+         "b\n"},
         {"invalid UTF-8 becomes U+FFFD in the rejection",
-         {{"stderr", {"bad ", {{"hex", "c3"}}}}, {"exitCode", 2}}, false, "bad \xEF\xBF\xBD"},
+         {{"stderr", {"bad ", {{"hex", "c3"}}}}, {"exitCode", 2}},
+         false,
+         "bad \xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
         scenario({{"scripted", {{"status", c.script}}}});
@@ -122,7 +131,8 @@ TEST_F(RunDaemon, OutputPastTheLimitIsRefusedWithoutBeingHeld) {
     EXPECT_EQ(text.substr(text.size() - answer.size()), answer);
 
     // A standard error past the limit, where it would be the answer.
-    scenario({{"scripted", {{"retirement-status", {{"stderr", {std::string(kMaxRunOutputBytes + 1, 'e')}}, {"exitCode", 1}}}}}});
+    scenario({{"scripted",
+               {{"retirement-status", {{"stderr", {std::string(kMaxRunOutputBytes + 1, 'e')}}, {"exitCode", 1}}}}}});
     EXPECT_EQ(runDaemon(services_, {"retirement-status"}).error, "daemon error output is larger than 16777216 bytes");
 }
 

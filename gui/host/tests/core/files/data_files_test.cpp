@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -66,8 +66,8 @@ TEST_F(DataFolderTest, TextsGoThroughByteForByte) {
     makeData();
     const std::vector<std::string> texts = {
         "\xEF\xBB\xBF{\r\n  \"savedVariablesPath\": \"C:\\\\WoW\\\\Åsa\"\r\n}  \n\n",  // BOM, CRLF, trailing blanks
-        "",                                                                          // empty is written, not refused
-        "not json at all {",                                                         // never checked
+        "",                                                                            // empty is written, not refused
+        "not json at all {",                                                           // never checked
     };
     for (const auto& text : texts) {
         ASSERT_TRUE(qz::core::writeConfig(text).ok);
@@ -107,9 +107,21 @@ TEST_F(DataFolderTest, ReadLogAcceptsOnlyTheThreeExactNamesAndChecksThemFirst) {
     qz::test::writeBytes(data / "config.json", "secret config");
     qz::test::writeBytes(data / "daemon.log", "log");
     const std::vector<std::string> refused = {
-        "../config.json", "../Quorvane/daemon.log", "./daemon.log", "config.json", "status.json",
-        "DAEMON.LOG",     "Daemon.log",             "daemon.log ",  " daemon.log", "daemon.txt",
-        "daemon.log.tmp", (data / "daemon.log").string(), "/etc/passwd", "",         std::string("daemon.log\0", 11),
+        "../config.json",
+        "../Quorvane/daemon.log",
+        "./daemon.log",
+        "config.json",
+        "status.json",
+        "DAEMON.LOG",
+        "Daemon.log",
+        "daemon.log ",
+        " daemon.log",
+        "daemon.txt",
+        "daemon.log.tmp",
+        (data / "daemon.log").string(),
+        "/etc/passwd",
+        "",
+        std::string("daemon.log\0", 11),
     };
     for (const bool withAppData : {true, false}) {
         qz::test::EnvOverride maybeUnset("APPDATA", withAppData ? std::optional(appData.string()) : std::nullopt);
@@ -270,8 +282,8 @@ TEST_F(DataFolderTest, CommandsAreRegisteredAndDecodeTheirArguments) {
     expectError(call("read_log", {{"name", "config.json"}}), "read_log: unknown log");
     expectError(call("reveal_item", {{"path", (scratch / "nothing here").string()}}), "file does not exist");
     expectError(call("open_folder", {{"path", ""}}), "no parent folder");
-    EXPECT_TRUE(call("save_diagnostics_to_desktop", {{"filename", 1}, {"contents", ""}}).error.starts_with(
-        "invalid args `filename` for command `save_diagnostics_to_desktop`"));
+    EXPECT_TRUE(call("save_diagnostics_to_desktop", {{"filename", 1}, {"contents", ""}})
+                    .error.starts_with("invalid args `filename` for command `save_diagnostics_to_desktop`"));
 }
 
 TEST_F(DataFolderTest, AStatusFileTornAnywhereReadsAsItsBytesOrTheUtf8ErrorAndNeverShowsSetUp) {
@@ -282,7 +294,9 @@ TEST_F(DataFolderTest, AStatusFileTornAnywhereReadsAsItsBytesOrTheUtf8ErrorAndNe
     makeData();
     const std::string whole =
         "{\"daemonVersion\":\"1.4.2\",\"updatedAt\":1800000000,\"connected\":false,"
-        "\"lastError\":\"Gilde nicht erreichbar \xE2\x80\x93 Verbindung \xC3\xBC" "berpr\xC3\xBC" "fen\","
+        "\"lastError\":\"Gilde nicht erreichbar \xE2\x80\x93 Verbindung \xC3\xBC"
+        "berpr\xC3\xBC"
+        "fen\","
         "\"profiles\":{\"classic_era\":{\"accounts\":{\"\xF0\x9F\x90\x89\":{\"connected\":true}}}}}";
     ASSERT_TRUE(qz::core::isValidUtf8(whole));
     for (size_t cut = 0; cut <= whole.size(); ++cut) {

@@ -57,9 +57,15 @@ TEST(DataFolder, AppendsQuorvaneAndIsResolvedAfreshEachCall) {
 
 TEST(Text, LossyUtf8ReplacesEachInvalidSequence) {
     EXPECT_EQ(qz::core::lossyUtf8("ok\n"), "ok\n");
-    EXPECT_EQ(qz::core::lossyUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(qz::core::lossyUtf8("a\xFF"
+                                  "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     // A truncated three-byte sequence is one replacement, then the next char.
-    EXPECT_EQ(qz::core::lossyUtf8("\xE2\x82" "x"), "\xEF\xBF\xBD" "x");
+    EXPECT_EQ(qz::core::lossyUtf8("\xE2\x82"
+                                  "x"),
+              "\xEF\xBF\xBD"
+              "x");
     // An encoded surrogate is invalid: each byte that cannot start a sequence is replaced.
     EXPECT_EQ(qz::core::lossyUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_FALSE(qz::core::isValidUtf8("\xC0\x80"));

@@ -4,8 +4,8 @@
 #include <sys/resource.h>
 
 #include "core/files/diagnostics_files.h"
-#include "support/file_test_support.h"
 #include "platform/desktop_folder.h"
+#include "support/file_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -93,7 +93,8 @@ TEST_F(DesktopTest, SaveFailuresAreTexts) {
     // the file written is the one answered.
     fs::create_directories(home / "Desktop");
     const std::string nul("abuse-nul\0.bashrc", 17);
-    for (const std::string& name : std::vector<std::string>{"../escaped.txt", "sub/report.txt", "/tmp/report.txt", "..", ".", "", nul}) {
+    for (const std::string& name :
+         std::vector<std::string>{"../escaped.txt", "sub/report.txt", "/tmp/report.txt", "..", ".", "", nul}) {
         EXPECT_EQ(qz::core::saveDiagnosticsToDesktop(name, "x").error, "not a plain file name") << name;
     }
     EXPECT_FALSE(fs::exists(home / "escaped.txt"));

@@ -101,8 +101,7 @@ void expectNull(const CommandResult& r) {
 
 // The file URI of `odd`/report 1.txt as a file manager must receive it.
 std::string oddReportUri(const fs::path& scratch) {
-    return "file://" + scratch.string() +
-           "/Zo%C3%AB%27s%20%22raid%22%20notes%2C%20%C3%85sa/report%201.txt";
+    return "file://" + scratch.string() + "/Zo%C3%AB%27s%20%22raid%22%20notes%2C%20%C3%85sa/report%201.txt";
 }
 
 }  // namespace
@@ -158,9 +157,8 @@ TEST_F(FileManagerTest, RevealAsksTheRunningFileManagerToSelectTheItem) {
 
     // A folder is selected inside its parent like a file.
     expectNull(qz::core::revealItem((odd / "sub folder").string()));
-    EXPECT_EQ(nextShowItemsLine(),
-              "ShowItems file://" + scratch.path().string() +
-                  "/Zo%C3%AB%27s%20%22raid%22%20notes%2C%20%C3%85sa/sub%20folder\n");
+    EXPECT_EQ(nextShowItemsLine(), "ShowItems file://" + scratch.path().string() +
+                                       "/Zo%C3%AB%27s%20%22raid%22%20notes%2C%20%C3%85sa/sub%20folder\n");
     EXPECT_TRUE(qz::test::neverAppears(xdgLog));
 }
 

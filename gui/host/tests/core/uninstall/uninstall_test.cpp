@@ -83,7 +83,8 @@ protected:
 
     // The uninstaller's arguments, once it has run (it is not waited for).
     std::vector<std::string> uninstallerArgs() const {
-        for (int i = 0; i < 1000 && !fs::exists(argsFile()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 1000 && !fs::exists(argsFile()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(argsFile());
         std::vector<std::string> args;
         for (std::string line; std::getline(in, line);) args.push_back(line);
@@ -170,8 +171,8 @@ TEST_F(SandboxInstall, AFailedCheckLeavesEverythingAsItWas) {
         const auto result = run();
         ASSERT_FALSE(result.ok);
         EXPECT_EQ(result.error, c.error);
-        EXPECT_TRUE(events_.empty());                            // capture never stopped
-        EXPECT_TRUE(fs::exists(dataFolder_ / "config.json"));   // nothing purged
+        EXPECT_TRUE(events_.empty());                          // capture never stopped
+        EXPECT_TRUE(fs::exists(dataFolder_ / "config.json"));  // nothing purged
         EXPECT_TRUE(qz::test::neverAppears(argsFile()));
         EXPECT_TRUE(exitCodes_.empty());
     }

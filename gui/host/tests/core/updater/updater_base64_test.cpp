@@ -16,8 +16,12 @@ TEST(Base64, DecodesRfc4648VectorsAndEncodesThemBack) {
         std::string bytes;
         const char* text;
     } cases[] = {
-        {"", ""},           {"f", "Zg=="},          {"fo", "Zm8="},
-        {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},   {"fooba", "Zm9vYmE="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"},
         {std::string("\xff\xfe\x00\x3e\x3f", 5), "//4APj8="},
     };
@@ -30,18 +34,18 @@ TEST(Base64, DecodesRfc4648VectorsAndEncodesThemBack) {
 
 TEST(Base64, RefusesEverythingButTheOneSpelling) {
     for (const char* text : {
-             "Zg",         // padding missing
-             "Zg=",        // padding short
-             "Zh==",       // unused bits not zero (same byte as "Zg==")
-             "Zm9=",       // unused bits not zero (same bytes as "Zm8=")
-             "Zg==Zg==",   // padding before the end
-             "Z===",       // a lone sextet
-             "=Zg=",       // padding first
-             "Zm9v\n",     // a line end inside
-             " Zm9v",      // a space
-             "Zm-v",       // the URL-safe alphabet
+             "Zg",        // padding missing
+             "Zg=",       // padding short
+             "Zh==",      // unused bits not zero (same byte as "Zg==")
+             "Zm9=",      // unused bits not zero (same bytes as "Zm8=")
+             "Zg==Zg==",  // padding before the end
+             "Z===",      // a lone sextet
+             "=Zg=",      // padding first
+             "Zm9v\n",    // a line end inside
+             " Zm9v",     // a space
+             "Zm-v",      // the URL-safe alphabet
              "Zm_v",
-             "Zm9vY",      // not whole groups
+             "Zm9vY",  // not whole groups
          }) {
         EXPECT_EQ(decodeBase64(text), std::nullopt) << text;
     }

@@ -81,10 +81,11 @@ struct Site {
     HttpsTestServer server{[this](const HttpsTestServer& s) {
         return "    location = /to-http { return 302 http://127.0.0.1:" + std::to_string(s.trustedPort()) +
                "/update/artifact.run; }\n"
-               "    location = /truncated { proxy_pass http://127.0.0.1:" + std::to_string(cutShort.port()) +
+               "    location = /truncated { proxy_pass http://127.0.0.1:" +
+               std::to_string(cutShort.port()) +
                "; proxy_buffering off; }\n"
-               "    location = /unknown-length { proxy_pass http://127.0.0.1:" + std::to_string(endless.port()) +
-               "; proxy_buffering off; }\n";
+               "    location = /unknown-length { proxy_pass http://127.0.0.1:" +
+               std::to_string(endless.port()) + "; proxy_buffering off; }\n";
     }};
     std::string artifact;
     qz::core::updater::ArtifactDigest digest{};
@@ -188,29 +189,51 @@ DownloadLimits quickConnect() {
 }
 
 const Failure kFailures[] = {
-    {"NotFound", [](const Site& s) { return s.server.url("/update/nothing.run"); }, {},
-     "update download failed (404)", Reads::Exactly},
-    {"Unavailable", [](const Site& s) { return s.server.url("/unavailable"); }, {},
-     "update download failed (503)", Reads::Exactly},
+    {"NotFound",
+     [](const Site& s) { return s.server.url("/update/nothing.run"); },
+     {},
+     "update download failed (404)",
+     Reads::Exactly},
+    {"Unavailable",
+     [](const Site& s) { return s.server.url("/unavailable"); },
+     {},
+     "update download failed (503)",
+     Reads::Exactly},
     {"PlainHttp",
      [](const Site& s) {
          return "http://127.0.0.1:" + std::to_string(s.server.trustedPort()) + "/update/artifact.run";
      },
-     {}, "update download refused: not an https URL: ", Reads::ThenTheAddress},
-    {"RedirectOffHttps", [](const Site& s) { return s.server.url("/to-http"); }, {},
-     "update download failed: redirected to an address that is not https", Reads::Exactly},
-    {"UntrustedCertificate", [](const Site& s) { return s.server.untrustedUrl("/update/artifact.run"); }, {},
-     "update download failed: ", Reads::ThenTheClientsWords},
+     {},
+     "update download refused: not an https URL: ",
+     Reads::ThenTheAddress},
+    {"RedirectOffHttps",
+     [](const Site& s) { return s.server.url("/to-http"); },
+     {},
+     "update download failed: redirected to an address that is not https",
+     Reads::Exactly},
+    {"UntrustedCertificate",
+     [](const Site& s) { return s.server.untrustedUrl("/update/artifact.run"); },
+     {},
+     "update download failed: ",
+     Reads::ThenTheClientsWords},
     {"NothingListening",
-     [](const Site&) { return "https://127.0.0.1:" + std::to_string(HttpsTestServer::closedPort()) + "/u.run"; }, {},
-     "update download failed: ", Reads::ThenTheClientsWords},
-    {"TooManyRedirects", [](const Site& s) { return s.server.url("/hop/11"); }, {}, "update download failed: ",
+     [](const Site&) { return "https://127.0.0.1:" + std::to_string(HttpsTestServer::closedPort()) + "/u.run"; },
+     {},
+     "update download failed: ",
+     Reads::ThenTheClientsWords},
+    {"TooManyRedirects",
+     [](const Site& s) { return s.server.url("/hop/11"); },
+     {},
+     "update download failed: ",
      Reads::ThenTheClientsWords},
     {"AnnouncedSizeOverTheLimit", [](const Site& s) { return s.server.url("/update/artifact.run"); }, smallLimit(),
      "update download is larger than the limit of 100000 bytes", Reads::Exactly},
     {"UnannouncedSizeOverTheLimit", [](const Site& s) { return s.server.url("/unknown-length"); }, smallLimit(),
      "update download is larger than the limit of 100000 bytes", Reads::Exactly},
-    {"CutShort", [](const Site& s) { return s.server.url("/truncated"); }, {}, "update download was cut short: ",
+    {"CutShort",
+     [](const Site& s) { return s.server.url("/truncated"); },
+     {},
+     "update download was cut short: ",
      Reads::ThenTheClientsWords},
     {"NoTlsAnswer", [](const Site& s) { return "https://127.0.0.1:" + std::to_string(s.noTls.port()) + "/u.run"; },
      quickConnect(), "update download failed: no connection to the update server within 700 ms", Reads::Exactly},

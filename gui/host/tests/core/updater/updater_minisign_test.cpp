@@ -64,8 +64,8 @@ TEST_F(MinisignTest, EveryWayOfBeingWrongIsRefusedWithItsReason) {
     relabelled.replace(relabelled.find("trusted comment: release test"), 29, "trusted comment: release 9.9.9");
 
     const std::string expectedKey = qz::core::updater::keyIdText(parseUpdaterPublicKey(pub).value().keyId);
-    const std::string strangerKey =
-        qz::core::updater::keyIdText(parseUpdaterPublicKey(stranger.compiledInPublicKey()).value().keyId);
+    const std::string strangerKey = qz::core::updater::keyIdText(
+        parseUpdaterPublicKey(stranger.compiledInPublicKey()).value().keyId);
 
     struct Case {
         const char* what;

@@ -54,7 +54,7 @@ struct Effects {
             using Launched = qz::platform::Outcome<qz::platform::Done>;
             if (duringLaunch) duringLaunch();
             if (launchError) return Launched::failure(*launchError);
-            struct stat st{};
+            struct stat st {};
             ::stat(file.parent_path().c_str(), &st);
             EXPECT_EQ(st.st_mode & 0777, 0700u) << "the download's folder is private";
             launchedBytes.push_back(readBytes(file));
@@ -116,7 +116,8 @@ protected:
                                 {"notes", "Faster sync"},
                                 {"pub_date", "2026-08-20T10:00:00Z"},
                                 {"platforms",
-                                 {{"linux-x86_64", {{"url", server_->url("/rel/" + file)}, {"signature", signature}}}}}};
+                                 {{"linux-x86_64",
+                                   {{"url", server_->url("/rel/" + file)}, {"signature", signature}}}}}};
         writeBytes(server_->siteRoot() / "rel" / "latest.json", manifest.dump());
     }
     // The installer signed as the release of `version` for this platform.
@@ -296,7 +297,8 @@ TEST_F(UpdaterTest, AnInstallerThatCannotStartIsReportedAndTheProgramStays) {
     effects.launchError = "Permission denied (os error 13)";
     auto u = updater(effects);
     ASSERT_TRUE(u->check().ok());
-    EXPECT_EQ(said(u->downloadAndInstall("0.2.70", {})), "failed to launch the update installer: Permission denied (os error 13)");
+    EXPECT_EQ(said(u->downloadAndInstall("0.2.70", {})),
+              "failed to launch the update installer: Permission denied (os error 13)");
     EXPECT_EQ(effects.leaves, 0);
     EXPECT_TRUE(effects.leftNothingBehind());
     // The turn is free again: a later attempt runs.
@@ -350,7 +352,8 @@ TEST_F(UpdaterTest, AStalledServerEndsTheCheckOrTheDownloadAndTheNextUpdateRuns)
 
     serve("0.2.70", "stalled.run", goodSignature());
     ASSERT_TRUE(u->check().ok());
-    EXPECT_EQ(said(u->downloadAndInstall("0.2.70", {})), "update download stalled: less than 1024 bytes a second for 2 s");
+    EXPECT_EQ(said(u->downloadAndInstall("0.2.70", {})),
+              "update download stalled: less than 1024 bytes a second for 2 s");
     EXPECT_TRUE(effects.launchedBytes.empty());
     EXPECT_TRUE(effects.leftNothingBehind());
 

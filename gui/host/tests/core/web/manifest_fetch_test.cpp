@@ -100,7 +100,10 @@ std::function<Expect(const Site&)> answers(Expect expect) {
 const Fetch kFetches[] = {
     {"Ok", at("/update/latest.json"), answers({HttpsTestServer::kManifest, "", ""})},
     {"EmptyOk", at("/empty.json"), answers({"", "", ""})},
-    {"InvalidUtf8", at("/invalid.json"), answers({"{\"notes\":\"a\xEF\xBF\xBD" "b\"}", "", ""})},
+    {"InvalidUtf8", at("/invalid.json"),
+     answers({"{\"notes\":\"a\xEF\xBF\xBD"
+              "b\"}",
+              "", ""})},
     {"NotFound", at("/update/missing.json"), answers({"", "manifest fetch failed (404)", ""})},
     {"Unavailable", at("/unavailable"), answers({"", "manifest fetch failed (503)", ""})},
     {"TenRedirects", at("/hop/10"), answers({HttpsTestServer::kManifest, "", ""})},
@@ -113,12 +116,19 @@ const Fetch kFetches[] = {
      },
      answers({"", kRequestFailed, "onnect"})},
     {"HeadersTheServerSaw", at("/echo-headers"),
-     [](const Site&) { return Expect{"GET|" + qz::core::userAgent() + "|no-store", "", ""}; }},
-    {"Exactly1MiB", at("/at-limit.json"), [](const Site& s) { return Expect{s.atLimit, "", ""}; }},
+     [](const Site&) {
+         return Expect{"GET|" + qz::core::userAgent() + "|no-store", "", ""};
+     }},
+    {"Exactly1MiB", at("/at-limit.json"),
+     [](const Site& s) {
+         return Expect{s.atLimit, "", ""};
+     }},
     {"OneMiBAndAByte", at("/over-limit.json"), answers({"", kTooLarge, ""})},
     {"Over1MiBWithoutALength", at("/endless"), answers({"", kTooLarge, ""})},
     {"PlainHttp", [](const Site& s) { return s.plainHttp(); },
-     [](const Site& s) { return Expect{"", "manifest request failed: not an https address: " + s.plainHttp(), ""}; }},
+     [](const Site& s) {
+         return Expect{"", "manifest request failed: not an https address: " + s.plainHttp(), ""};
+     }},
     {"RedirectOffHttps", at("/to-http"),
      answers({"", "manifest request failed: redirected to an address that is not https", ""})},
     {"NoTlsAnswer",

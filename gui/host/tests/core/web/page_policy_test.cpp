@@ -6,8 +6,12 @@ using qz::core::withContentSecurityPolicy;
 
 TEST(PagePolicy, ThePolicyBecomesTheFirstElementOfTheHead) {
     const std::string policy = "default-src 'self'; img-src 'self' data:";
-    const std::string meta = "\n  <meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self'; img-src 'self' data:\">";
-    struct Case { const char* html; std::string expected; };
+    const std::string meta =
+        "\n  <meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self'; img-src 'self' data:\">";
+    struct Case {
+        const char* html;
+        std::string expected;
+    };
     const Case cases[] = {
         {"<!doctype html><html><head><script src=a.js></script></head></html>",
          "<!doctype html><html><head>" + meta + "<script src=a.js></script></head></html>"},
@@ -28,5 +32,7 @@ TEST(PagePolicy, ADocumentWithoutAHeadIsNotServedAndThePolicyCannotBreakOutOfIts
     }
     const auto got = withContentSecurityPolicy("<head>", "a\"><script>x</script>&");
     ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(*got, "<head>\n  <meta http-equiv=\"Content-Security-Policy\" content=\"a&quot;&gt;&lt;script&gt;x&lt;/script&gt;&amp;\">");
+    EXPECT_EQ(*got,
+              "<head>\n  <meta http-equiv=\"Content-Security-Policy\" "
+              "content=\"a&quot;&gt;&lt;script&gt;x&lt;/script&gt;&amp;\">");
 }

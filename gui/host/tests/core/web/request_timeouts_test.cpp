@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 
 // Feeds the watch one tick every 100 ms for `seconds`, `bytesAt(ms)` being
 // the bytes received so far; answers the time (ms) it asked to abort, if it did.
-std::optional<long> abortTime(const RequestTimeouts& limits, long seconds, const std::function<std::uint64_t(long)>& bytesAt) {
+std::optional<long> abortTime(const RequestTimeouts& limits, long seconds,
+                              const std::function<std::uint64_t(long)>& bytesAt) {
     SpeedWatch watch(limits);
     const SpeedWatch::Clock::time_point start{};
     for (long ms = 0; ms <= seconds * 1000; ms += 100) {

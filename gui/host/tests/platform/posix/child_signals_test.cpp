@@ -146,7 +146,8 @@ TEST_F(ChildSignals, EveryWayOfStartingAProgramGivesItDefaultHandlingAndNothingB
         std::function<std::string()> report;
     } entries[] = {
         {"launch", reportThroughLaunch},
-        {"runCaptured", [] {
+        {"runCaptured",
+         [] {
              std::vector<std::string> argv = {"grep"};
              argv.insert(argv.end(), kReport.begin(), kReport.end());
              const auto run = posix::runCaptured(argv);

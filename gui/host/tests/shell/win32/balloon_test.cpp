@@ -34,9 +34,9 @@ protected:
         ASSERT_TRUE(tray.ok()) << tray.error();
         tray_ = std::move(tray.value());
         ASSERT_TRUE(runEventsUntil([] { return qz::shelltest::trayShowsColour(qz::shelltest::kTrayTestColour); }));
-        notifier_ = qz::shell::createSystemNotifier({QStringLiteral("Quorvane Zevovevor"), qz::shelltest::trayTestPicture(),
-                                                     [this] { return tray_ ? tray_->icon() : nullptr; },
-                                                     [this] { windows_.showAndFocus(); }});
+        notifier_ = qz::shell::createSystemNotifier(
+            {QStringLiteral("Quorvane Zevovevor"), qz::shelltest::trayTestPicture(),
+             [this] { return tray_ ? tray_->icon() : nullptr; }, [this] { windows_.showAndFocus(); }});
     }
 
     std::string post(const QString& title, const QString& body) {

@@ -34,8 +34,7 @@ TEST(DesktopWindow, ShowAndFocusBringsTheWindowIntoTheForegroundFromEveryState) 
         qz::shell::WindowRoutines windows(flags, &window);
         if (c.start == Start::Minimised) {
             window.showMinimized();
-            ASSERT_TRUE(runEventsUntil([&] { return qz::shelltest::minimised(window); }))
-                << c.name;
+            ASSERT_TRUE(runEventsUntil([&] { return qz::shelltest::minimised(window); })) << c.name;
         } else if (c.start == Start::Behind) {
             window.show();
             ASSERT_TRUE(runEventsUntil([&] { return inForeground(window); })) << c.name;

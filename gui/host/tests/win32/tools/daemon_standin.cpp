@@ -41,10 +41,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -190,7 +190,8 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (sub == "leave-writer" && args.size() == 2) {
-        std::wstring line = L"\"" + std::wstring(self) + L"\" write-every " + std::wstring(args[1].begin(), args[1].end());
+        std::wstring line = L"\"" + std::wstring(self) + L"\" write-every " +
+                            std::wstring(args[1].begin(), args[1].end());
         STARTUPINFOW si{};
         si.cb = sizeof si;
         si.dwFlags = STARTF_USESTDHANDLES;
@@ -198,7 +199,8 @@ int wmain(int argc, wchar_t** argv) {
         si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
         si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                            &pi)) {
             writeTo(STD_ERROR_HANDLE, "cannot start the writer\n");
             return 1;
         }
@@ -225,8 +227,8 @@ int wmain(int argc, wchar_t** argv) {
         // The code line ends with CR LF, then a line of blanks, then the
         // terminal line without any line ending.
         std::string profile = args.size() == 3 && args[1] == "--profile" ? args[2] : "anniversary";
-        writeTo(STD_OUTPUT_HANDLE, "  {\"event\":\"pairing_started\",\"code\":\"QZ-7F3K\",\"profile\":" +
-                                       jsonString(profile) + "}\r\n");
+        writeTo(STD_OUTPUT_HANDLE,
+                "  {\"event\":\"pairing_started\",\"code\":\"QZ-7F3K\",\"profile\":" + jsonString(profile) + "}\r\n");
         writeTo(STD_OUTPUT_HANDLE, " \t \r\n");
         Sleep(50);
         writeTo(STD_OUTPUT_HANDLE, "{\"event\":\"paired\",\"args\":" + jsonList(args) + "}");

@@ -65,7 +65,8 @@ fi
 
 # Debian's source packages: a deb-src entry of its own, added once, and read
 # by an update of that entry alone.
-CODENAME="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+CODENAME="$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)"
+CODENAME="${CODENAME:-bookworm}"
 SOURCES=/etc/apt/sources.list.d/quorvane-deb-src.sources
 WANTED="Types: deb-src
 URIs: http://deb.debian.org/debian

@@ -109,6 +109,7 @@ echo "==> shell tests on the Windows desktop under Wine (virtual display)"
 "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
 "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null
 "$WINESERVER" -w
+# shellcheck disable=SC2016  # $1.. are the inner script's own arguments
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   timeout 600 "$1" "$2" -platform windows --gtest_brief=1 --gtest_filter="Desktop*"
   result=$?

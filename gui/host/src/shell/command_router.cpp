@@ -37,14 +37,14 @@ void CommandRouter::route(const std::string& command, const core::Json& args, co
             reply(core::CommandResult::failure(core::commandNotFound(command)));
             return;
         }
-        runWhereTheTableSays(spec->runs, std::move(call), args, std::move(reply));
+        runWhereTheTableSays(spec->runs, std::move(call), args, reply);
         return;
     }
     const core::CommandSpec* spec = core::findCommand(command);
     const auto dispatch = [dispatcher = dispatcher_, command](const core::Json& a, const core::Reply& r) {
         if (!dispatcher->dispatch(command, a, r)) r(core::CommandResult::failure(core::commandNotFound(command)));
     };
-    runWhereTheTableSays(spec != nullptr ? spec->runs : core::Runs::UiThread, dispatch, args, std::move(reply));
+    runWhereTheTableSays(spec != nullptr ? spec->runs : core::Runs::UiThread, dispatch, args, reply);
 }
 
 }  // namespace qz::shell

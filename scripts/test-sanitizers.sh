@@ -61,8 +61,7 @@ if [ "$WHICH" != tsan ]; then
   # A report stops the program with a failing exit; leaks are checked at exit.
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  if sanitizer_build build-asan "address,undefined" qz_core_tests qz_shell_tests \
-       replay_page_args replay_ico_file replay_url_policy replay_uninstall_paths; then
+  if sanitizer_build build-asan "address,undefined" qz_core_tests qz_shell_tests qz_fuzz_replays; then
     echo "==> C++ tests with address and undefined-behaviour checks"
     (cd build-asan && ctest --output-on-failure -j"$jobs" -E '^ProgramStart\.') || status=1
   else

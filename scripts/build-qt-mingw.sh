@@ -52,7 +52,10 @@ QT_ARGS=(
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_libpng=OFF
   -DFEATURE_system_libjpeg=OFF
 )
-RECIPE="$(printf '%s\n' "${QT_ARGS[@]}" "$(sha256sum <"$REPO/cmake/mingw-w64-x86_64-posix.cmake")")"
+# The recipe names the toolchain file by its content, not by where this
+# checkout is: any clone of the same sources reuses the build.
+RECIPE="$(printf '%s\n' "${QT_ARGS[@]}" "$(sha256sum <"$REPO/cmake/mingw-w64-x86_64-posix.cmake")" |
+  sed "s|^-DCMAKE_TOOLCHAIN_FILE=.*|-DCMAKE_TOOLCHAIN_FILE=(the checkout's cmake/mingw-w64-x86_64-posix.cmake)|")"
 
 # One build at a time per machine; a second caller waits and then finds it.
 exec 9>"$CACHE_PARENT/qt-mingw.lock"

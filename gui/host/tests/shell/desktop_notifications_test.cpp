@@ -1,6 +1,6 @@
 // The picture a desktop notification carries: the program's icon as the
-// Notify call's "image-data" hint, whole RGBA rows as the specification of
-// desktop notifications reads them, and no hint for a missing icon.
+// Notify call's "image-data" hint, whole RGBA rows as the desktop notification protocol
+// lays them out, and no hint for a missing icon.
 #include <gtest/gtest.h>
 
 #include <QColor>

@@ -341,8 +341,10 @@ describe('a daemon run that prints more than the host keeps', () => {
     // On its way the answer is held as the run's text, then as JSON text
     // and the page's UTF-16 string (never all at once), then by the web
     // channel as its JSON value, its message and the message's bytes for the
-    // page's process: about ten times the limit at the peak, here.
-    assert.ok(peak() < 12 * LIMIT, `the host's peak grew by ${peak()} bytes`);
+    // page's process: ten to twelve times the limit at the peak, here (161
+    // to 192 MB measured; the allocator's arenas move it from run to run).
+    // What matters is that it is a number of copies, not the output's size.
+    assert.ok(peak() < 16 * LIMIT, `the host's peak grew by ${peak()} bytes`);
     assertRunning(s.app);
   });
 });

@@ -29,6 +29,12 @@
 #                                    the ordinary build's tests run it, and the
 #                                    program is not built here
 #   fuzz_corpus.* under tsan         the replays start no threads
+#   FolderPickerStartFolder.* under  it opens Qt's own file dialog, whose
+#     tsan                           model gathers file details on a thread of
+#                                    Qt's (QFileInfoGatherer): the thread and
+#                                    its hand-over are all in uninstrumented
+#                                    Qt, so the checker reports locks it cannot
+#                                    see; no thread of ours is involved
 #   the libFuzzer targets            scripts/fuzz.sh builds them with clang's
 #                                    address and undefined-behaviour checks
 #   the Windows build                mingw-w64 has no sanitizer runtimes;
@@ -81,7 +87,7 @@ if [ "$WHICH" != asan ]; then
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$repo/gui/host/tests/sanitizers/tsan.supp"
   if sanitizer_build build-tsan thread qz_core_tests qz_shell_tests; then
     echo "==> C++ tests with thread checks"
-    (cd build-tsan && "${runner[@]}" ctest --output-on-failure -j"$jobs" -E '^ProgramStart\.|^fuzz_corpus\.') || status=1
+    (cd build-tsan && "${runner[@]}" ctest --output-on-failure -j"$jobs" -E '^ProgramStart\.|^fuzz_corpus\.|^FolderPickerStartFolder\.') || status=1
   else
     status=1
   fi

@@ -87,6 +87,8 @@ describe('a fresh start', () => {
   });
 
   test('the content security policy blocks remote requests and images, not data: images', async () => {
+    // Each refusal is also said on the page's console.
+    app.allowPageErrors(/^console: Refused to (connect to|load the image)/);
     const result = await app.page.evaluate(async () => {
       const violations = [];
       document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
@@ -110,6 +112,7 @@ describe('a fresh start', () => {
   });
 
   test('the served document carries the configuration\'s policy first in its head, and inline scripts are refused', async () => {
+    app.allowPageErrors(/^console: Refused to execute inline/); // said on the console too
     const result = await app.page.evaluate(async () => {
       const policies = [...document.querySelectorAll('meta[http-equiv="Content-Security-Policy"]')];
       const violations = [];

@@ -65,6 +65,9 @@ describe('the calm after the program\'s own capture start', () => {
     const run = await startFirstRun({ pairing: 'approve', pairDelaySeconds: 1, knobs: NEVER_CONNECTS });
     const { app } = run;
     try {
+      // Answers to the first page's calls still on their way reach the new
+      // page's channel, which never made them: the channel library says so.
+      app.allowPageErrors(/^pageerror: channel\.execCallbacks\[message\.id\] is not a function$/);
       await app.page.goto(PAGE);
       await app.page.waitForFunction(() => globalThis.quorvaneShell !== undefined);
       await walkToLink(app.page);
@@ -86,6 +89,9 @@ describe('the calm after the program\'s own capture start', () => {
     const run = await startInstall({ knobs: NEVER_CONNECTS });
     const { app } = run;
     try {
+      // Answers to the first page's calls still on their way reach the new
+      // page's channel, which never made them: the channel library says so.
+      app.allowPageErrors(/^pageerror: channel\.execCallbacks\[message\.id\] is not a function$/);
       await app.page.goto(PAGE);
       await app.page.waitForFunction(() => globalThis.quorvaneShell !== undefined);
       // A mount of the program's boot shows what it reads at once.

@@ -102,12 +102,14 @@ describe('the first Classic Era link', () => {
       assert.ok(pidAlive(newPid));
       assert.equal(pidAlive(firstPid), false, 'the old daemon was stopped');
       // The stop came first: the new supervisor took the lock instead of
-      // finding a capture running and leaving (a plain start would have).
+      // finding the old capture running and leaving (a plain start would
+      // have). A start that finds the new one running (the dashboard's own,
+      // which makes sure capture runs) is the idempotent start it should be.
       const events = supervisorEvents(sandbox);
       const started = events.findIndex((line) => line.includes(`pid=${newPid} started`));
       assert.ok(started >= 0, events.join('\n'));
       assert.match(events[started], /profiles=anniversary,classic_era/);
-      assert.ok(!events.slice(0, started).some((line) => line.includes('found capture running')), events.join('\n'));
+      assert.ok(!events.some((line) => line.includes(`found capture running as pid=${firstPid}`)), events.join('\n'));
       await waitFor(() => {
         const status = readJson(path.join(sandbox.dataFolder, 'status.json'));
         return status.profiles?.classic_era?.connected === true;

@@ -19,7 +19,13 @@ std::optional<std::int64_t> parseSignedDecimal(std::string_view text) {
         text.remove_prefix(1);
     }
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    const std::string digits = (negative ? "-" : "") + std::string(text);
+    // The sign put back in front of the digits, for from_chars to take the
+    // whole range of the type (built up, not by "-" + text, which gcc 12's
+    // optimiser misreads as an overlapping copy).
+    std::string digits;
+    digits.reserve(text.size() + 1);
+    if (negative) digits.push_back('-');
+    digits.append(text);
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;  // out of range

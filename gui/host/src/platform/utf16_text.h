@@ -10,4 +10,7 @@ namespace qz::platform {
 
 std::string utf8FromUtf16(std::u16string_view text);
 
+// Appends one code point (at most U+10FFFF) to `out` as UTF-8.
+void appendUtf8(std::string& out, char32_t code);
+
 }  // namespace qz::platform

@@ -2,6 +2,7 @@
 
 #include "core/ascii.h"
 #include "core/text.h"
+#include "platform/utf16_text.h"
 
 namespace qz::core {
 namespace {
@@ -14,24 +15,6 @@ using ascii::isDigit;
 
 // A hex digit's value, or -1 for any other character.
 int hexValue(char c) { return ascii::isHexDigit(c) ? ascii::hexValue(c) : -1; }
-
-void appendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // A scan of valid UTF-8 text; every step answers false at the first byte
 // outside the grammar.
@@ -143,12 +126,12 @@ private:
             at_ += 2;
             unsigned low = 0;
             if (hex4(low) && low >= 0xDC00 && low < 0xE000) {
-                appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                platform::appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 return;
             }
             at_ = back;
         }
-        appendUtf8(out, unit);
+        platform::appendUtf8(out, unit);
     }
 
     std::string_view text_;

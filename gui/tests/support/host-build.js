@@ -1,6 +1,8 @@
 // Where the page's tests find the host: the repository, the C++ build (in
 // $QZ_BUILD_DIR, default build/ in the repository), the project version CMake
 // holds and the compiled-in configuration's page policy.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -17,6 +19,27 @@ export function buildSkipReason() {
   return process.env.QZ_BUILD_DIR || existsSync(BUILD_DIR)
     ? false
     : `build directory ${BUILD_DIR} not found: build the host first (scripts/build.sh) or set QZ_BUILD_DIR`;
+}
+
+/** A test tool of the host's build (built under gui/host/tests). */
+export const hostTestTool = (name) => path.join(BUILD_DIR, 'gui', 'host', 'tests', name);
+
+/**
+ * Feeds `inputs` to a line tool of the host's build (one JSON string a line
+ * on standard input, one verdict a line on standard output) and answers its
+ * verdicts, one per input.
+ */
+export function runLineTool(tool, inputs) {
+  const result = spawnSync(tool, [], {
+    input: inputs.map((s) => JSON.stringify(s)).join('\n') + '\n',
+    encoding: 'utf8',
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  assert.equal(result.status, 0, `${path.basename(tool)} failed: ${result.stderr}`);
+  const lines = result.stdout.split('\n');
+  lines.pop();
+  assert.equal(lines.length, inputs.length, 'one verdict per input');
+  return lines;
 }
 
 /** The project's VERSION in the top-level CMakeLists.txt, the one place it is written. */

@@ -11,17 +11,13 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
 import { parseDataFile } from '../../src/lib/host/config-merge.js';
 import { isObject } from '../../src/lib/base/plain-values.js';
+import { buildSkipReason, hostTestTool, runLineTool } from '../support/host-build.js';
 
-const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const BUILD_DIR = process.env.QZ_BUILD_DIR || path.join(REPO_ROOT, 'build');
-const CHECKER = path.join(BUILD_DIR, 'gui', 'host', 'tests', 'data-file-check');
+const CHECKER = hostTestTool('data-file-check');
 
 // The page's verdict in the checker's words.
 function pageVerdict(text) {
@@ -94,24 +90,8 @@ function generateText(rnd) {
   return mark + space() + text + space();
 }
 
-function runChecker(inputs) {
-  const result = spawnSync(CHECKER, [], {
-    input: inputs.map((s) => JSON.stringify(s)).join('\n') + '\n',
-    encoding: 'utf8',
-    maxBuffer: 64 * 1024 * 1024,
-  });
-  assert.equal(result.status, 0, `data-file-check failed: ${result.stderr}`);
-  const lines = result.stdout.split('\n');
-  lines.pop();
-  assert.equal(lines.length, inputs.length, 'one verdict per input');
-  return lines;
-}
-
-// Run by hand without a build, the test says so and skips; the test script
-// names its build directory, and there a missing checker is a failure.
-const skipReason = process.env.QZ_BUILD_DIR || existsSync(BUILD_DIR)
-  ? false
-  : `build directory ${BUILD_DIR} not found: build the host first (scripts/build.sh) or set QZ_BUILD_DIR`;
+const runChecker = (inputs) => runLineTool(CHECKER, inputs);
+const skipReason = buildSkipReason();
 
 test('the host reads every data-file text as the page does', { skip: skipReason }, (t) => {
   assert.ok(existsSync(CHECKER), `${CHECKER} is missing from the build`);

@@ -10,14 +10,11 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import path from 'node:path';
-import { domainToUnicode, fileURLToPath } from 'node:url';
+import { domainToUnicode } from 'node:url';
+import { buildSkipReason, hostTestTool, runLineTool } from '../support/host-build.js';
 
-const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const BUILD_DIR = process.env.QZ_BUILD_DIR || path.join(REPO_ROOT, 'build');
-const CHECKER = path.join(BUILD_DIR, 'gui', 'host', 'tests', 'url-policy-check');
+const CHECKER = hostTestTool('url-policy-check');
 
 // The verdict by WHATWG: the same three answers the checker prints.
 function whatwgVerdict(input) {
@@ -127,24 +124,8 @@ const FIXED = [
   'ht\ttp://x.y', 'java\nscript:alert(1)', 'http://user:pw@host:65536/',
 ];
 
-function runChecker(inputs) {
-  const result = spawnSync(CHECKER, [], {
-    input: inputs.map((s) => JSON.stringify(s)).join('\n') + '\n',
-    encoding: 'utf8',
-    maxBuffer: 64 * 1024 * 1024,
-  });
-  assert.equal(result.status, 0, `url-policy-check failed: ${result.stderr}`);
-  const lines = result.stdout.split('\n');
-  lines.pop();
-  assert.equal(lines.length, inputs.length, 'one verdict per input');
-  return lines;
-}
-
-// Run by hand without a build, the test says so and skips; the test script
-// names its build directory, and there a missing checker is a failure.
-const skipReason = process.env.QZ_BUILD_DIR || existsSync(BUILD_DIR)
-  ? false
-  : `build directory ${BUILD_DIR} not found: build the host first (scripts/build.sh) or set QZ_BUILD_DIR`;
+const runChecker = (inputs) => runLineTool(CHECKER, inputs);
+const skipReason = buildSkipReason();
 
 test('open_url policy agrees with WHATWG URL parsing', { skip: skipReason }, (t) => {
   assert.ok(existsSync(CHECKER), `${CHECKER} is missing from the build`);

@@ -4,7 +4,11 @@
 // does nothing.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 #include <future>
 #include <mutex>
@@ -21,6 +25,33 @@ using qz::shell::fullQuit;
 using qz::shell::FullQuitSteps;
 using qz::shell::ProcessFlags;
 
+// The calling thread's name as the system keeps it: Linux keeps 15
+// characters, Windows the whole description (an empty name where the
+// system has no GetThreadDescription).
+std::string currentThreadName() {
+#ifdef _WIN32
+    using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    const auto get = reinterpret_cast<GetDescription>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    PWSTR text = nullptr;
+    if (get == nullptr || FAILED(get(GetCurrentThread(), &text))) return {};
+    std::string name;
+    for (const wchar_t* c = text; *c != L'\0'; ++c) name.push_back(static_cast<char>(*c));  // the names are ASCII
+    LocalFree(text);
+    return name;
+#else
+    char name[32] = {};
+    ::pthread_getname_np(::pthread_self(), name, sizeof name);
+    return name;
+#endif
+}
+
+#ifdef _WIN32
+const std::string kQuitThreadName = "zevovevor-full-quit";
+#else
+const std::string kQuitThreadName = std::string("zevovevor-full-quit").substr(0, 15);
+#endif
+
 // What the steps saw: their order, their thread and its name.
 struct StepLog {
     std::mutex mutex;
@@ -29,8 +60,7 @@ struct StepLog {
     std::string threadName;
 
     void add(const std::string& step) {
-        char name[32] = {};
-        ::pthread_getname_np(::pthread_self(), name, sizeof name);
+        const std::string name = currentThreadName();
         std::lock_guard<std::mutex> lock(mutex);
         steps.push_back(step);
         threads.push_back(std::this_thread::get_id());
@@ -77,7 +107,7 @@ TEST(FullQuit, RunsItsStepsOnceInOrderOnItsOwnThreadWhileTheCallerGoesOn) {
     ASSERT_EQ(log.threads.size(), 2u);
     EXPECT_EQ(log.threads[0], log.threads[1]) << "both steps run on the one quit thread";
     EXPECT_NE(log.threads[0], std::this_thread::get_id()) << "the steps must not run on the caller's thread";
-    EXPECT_EQ(log.threadName, std::string("zevovevor-full-quit").substr(0, 15)) << "Linux keeps 15 characters";
+    EXPECT_EQ(log.threadName, kQuitThreadName);
 }
 
 TEST(FullQuit, AQuitWithNoCaptureToStopStillCleansUpAndExits) {

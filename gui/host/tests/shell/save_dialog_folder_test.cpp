@@ -73,6 +73,9 @@ TEST(SaveDialogStartFolder, FollowsTheConfiguredDesktopFolder) {
 // The folder picker, as the page's pick_folder opens it: in the home folder,
 // whatever folder the program was started from; a cancel answers null.
 TEST(FolderPickerStartFolder, PickFolderOpensInTheHomeFolderNotTheWorkingFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows the system's folder dialog chooses where it opens (the folder last used there)";
+#endif
     QTemporaryDir home;
     QTemporaryDir elsewhere;
     ASSERT_TRUE(home.isValid() && elsewhere.isValid());

@@ -3,12 +3,15 @@
 # both systems; the Windows build adds the tests of win32/ (the tray, the
 # balloon and its click, the single-instance hand-over between two processes,
 # a real window shown and activated), which need a display and run on Qt's
-# `windows` platform under Wine (scripts/test-windows.sh).
+# `windows` platform under Wine (scripts/test-windows.sh); the Linux build
+# adds those of posix/ (the desktop notifications over D-Bus).
 file(GLOB QZ_SHELL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 if(WIN32)
-  file(GLOB QZ_SHELL_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/win32/*_test.cpp)
-  list(APPEND QZ_SHELL_TESTS ${QZ_SHELL_WIN32_TESTS})
+  file(GLOB QZ_SHELL_SYSTEM_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/win32/*_test.cpp)
+else()
+  file(GLOB QZ_SHELL_SYSTEM_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/posix/*_test.cpp)
 endif()
+list(APPEND QZ_SHELL_TESTS ${QZ_SHELL_SYSTEM_TESTS})
 add_executable(qz_shell_tests ${QZ_SHELL_TESTS} ${CMAKE_CURRENT_LIST_DIR}/shell_test_main.cpp)
 set_target_properties(qz_shell_tests PROPERTIES AUTOMOC ON)
 qz_warnings(qz_shell_tests)

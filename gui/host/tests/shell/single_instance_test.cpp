@@ -2,34 +2,37 @@
 // still held, and the failure is said on standard error.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include <QString>
 #include <QTemporaryDir>
 
 #include "shell/single_instance.h"
+#include "support/scoped_env.h"
 
 namespace {
 
 TEST(SingleInstance, AFailedListenIsSaidOnStandardErrorAndTheLockHolds) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the failure comes from the POSIX limit on a socket's path; on Windows the socket is a named pipe";
+#endif
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    const char* previous = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = previous ? previous : "";
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().toUtf8().constData(), 1);
-    // A local socket's path holds at most 107 bytes: this one is longer, its
-    // lock file's name is not too long for the folder.
-    const QString identifier = QStringLiteral("quorvane-test-") + QString(120, QLatin1Char('x'));
-    testing::internal::CaptureStderr();
-    qz::shell::SingleInstance instance(identifier);
-    const bool claimed = instance.claimOrHandOver();
-    const std::string said = testing::internal::GetCapturedStderr();
-    if (previous) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
+    std::string saidOut;
+    bool claimed = false;
+    {
+        const qz::test::ScopedEnv folder("XDG_RUNTIME_DIR", runtime.path().toStdString());
+        // A local socket's path holds at most 107 bytes: this one is longer,
+        // its lock file's name is not too long for the folder.
+        const QString identifier = QStringLiteral("quorvane-test-") + QString(120, QLatin1Char('x'));
+        testing::internal::CaptureStderr();
+        qz::shell::SingleInstance instance(identifier);
+        claimed = instance.claimOrHandOver();
+        saidOut = testing::internal::GetCapturedStderr();
+    }
 
     EXPECT_TRUE(claimed);
-    EXPECT_NE(said.find("cannot listen for a second launch on "), std::string::npos) << said;
+    EXPECT_NE(saidOut.find("cannot listen for a second launch on "), std::string::npos) << saidOut;
 }
 
 }  // namespace

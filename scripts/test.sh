@@ -4,49 +4,73 @@
 # sanitizers), the host built with Qt 6.8 in a Debian 13 root, a short fuzzing
 # run, pure page modules (with their properties), the page in Chromium, and the
 # real host end to end under a virtual display with a private D-Bus.
+#
+# The steps are functions handed to `step` and `must` by name, which the
+# linter cannot follow:
+# shellcheck disable=SC2317
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/install-deps.sh
+# Every step's outcome and time, printed again at the end of the run (a CI
+# log may keep only its tail): a failed step is named there.
+status=0
+summary=()
+record() { # record NAME RC SECONDS
+  local outcome=passed
+  if [ "$2" -ne 0 ]; then outcome=FAILED; status=1; fi
+  summary+=("$(printf '%-6s %6s  %s' "$outcome" "$(printf '%dm%02ds' $(($3 / 60)) $(($3 % 60)))" "$1")")
+}
+print_summary() {
+  echo "==> summary: $((SECONDS / 60)) min $((SECONDS % 60)) s in all"
+  [ "${#summary[@]}" -eq 0 ] || printf '  %s\n' "${summary[@]}"
+}
+trap print_summary EXIT
+# step NAME COMMAND...: runs a step; a failure fails the run at its end.
+step() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  echo "==> $name"
+  "$@" || rc=$?
+  record "$name" "$rc" $((SECONDS - start))
+  step_rc=$rc
+}
+# must NAME COMMAND...: a step the others need; a failure ends the run here.
+must() {
+  step "$@"
+  [ "$step_rc" -eq 0 ] || exit 1
+}
+
+must "installing what the tests need" ./scripts/install-deps.sh
 
 # The lint step comes first: a finding stops the run before anything is built.
-echo "==> lint"
-./scripts/lint.sh
-./scripts/lint.sh --self-check
+lint() { ./scripts/lint.sh && ./scripts/lint.sh --self-check; }
+must "lint" lint
 
-./scripts/build.sh
+must "building the development bundle" ./scripts/build.sh
 
 # The web engine's renderer sandbox refuses to run as root.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 QZ_BUILD_DIR="$(pwd)/${QZ_BUILD_DIR:-build}"
 export QZ_BUILD_DIR
 
-status=0
-echo "==> C++ tests"
-(cd "$QZ_BUILD_DIR" && ctest --output-on-failure -j2) || status=1
+cxx_tests() { (cd "$QZ_BUILD_DIR" && ctest --output-on-failure -j2); }
+step "C++ tests" cxx_tests
 
 # The same suites built again with address, undefined-behaviour and thread
 # checks (build-asan/, build-tsan/); any report fails its test.
-./scripts/test-sanitizers.sh || status=1
+step "C++ tests under sanitizers" ./scripts/test-sanitizers.sh
 
-echo "==> Windows: cross build and tests under Wine"
-./scripts/test-windows.sh || status=1
+step "Windows: cross build and tests under Wine" ./scripts/test-windows.sh
 
-echo "==> Qt 6.8: the host and its C++ and shell suites in a Debian 13 root"
-./scripts/test-qt68.sh || status=1
+step "Qt 6.8: the host and its C++ and shell suites in a Debian 13 root" ./scripts/test-qt68.sh
 
 # The host's readers of outside input under libFuzzer, a few seconds each,
 # starting from (and so replaying) their checked-in corpus.
-echo "==> fuzzing the host's input readers"
-./scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}" host || status=1
+step "fuzzing the host's input readers" ./scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}" host
 
-echo "==> page module tests"
-node --test gui/tests/unit/ || status=1
+step "page module tests" node --test gui/tests/unit/
 
-if [ -d gui/tests/browser ]; then
-  echo "==> page tests in Chromium"
-  node --test --test-concurrency=1 gui/tests/browser/ || status=1
-fi
+step "page tests in Chromium" node --test --test-concurrency=1 gui/tests/browser/
 
 # A hung end-to-end file is cut off after 15 minutes where Node can do that
 # (20.11 and later; Debian 12's own Node.js is 18).
@@ -58,9 +82,11 @@ if node --test-timeout=1 -e '' >/dev/null 2>&1; then e2e_timeout=(--test-timeout
 # turns through a lock file. The lock stays with flock itself (-o): a process
 # of the run left behind (an X server whose xvfb-run could not clean up) must
 # not keep holding it and stall the next run.
-echo "==> end-to-end tests (real host, virtual display, private D-Bus)"
-flock -o "${QZ_E2E_LOCK:-/tmp/quorvane-e2e.lock}" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
-  node --test --test-concurrency=1 "${e2e_timeout[@]}" gui/tests/e2e/ || status=1
+e2e() {
+  flock -o "${QZ_E2E_LOCK:-/tmp/quorvane-e2e.lock}" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+    node --test --test-concurrency=1 "${e2e_timeout[@]}" gui/tests/e2e/
+}
+step "end-to-end tests (real host, virtual display, private D-Bus)" e2e
 
 exit $status

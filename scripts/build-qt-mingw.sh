@@ -10,16 +10,21 @@
 # The result is cached outside the checkout, keyed by that Debian version:
 # /var/cache/quorvane/qt-mingw-<version> as root, otherwise
 # ${XDG_CACHE_HOME:-~/.cache}/quorvane/qt-mingw-<version> (QZ_QT_MINGW_CACHE
-# names another parent folder). A machine builds it once (about 12 minutes on
-# two cores); a later run finds it and returns at once. The build happens in a
-# temporary folder beside the cache and is renamed into place only once
-# installed, so an interrupted build is never taken for a finished one.
+# names another parent folder). A machine builds it once; a later run finds
+# it and returns at once. The build happens in a temporary folder beside the
+# cache and is renamed into place only once installed, so an interrupted
+# build is never taken for a finished one.
 #
 # Qt's host tools (moc, rcc, uic) come from the native Qt (QT_HOST_PATH). The
 # source is taken as Debian ships it (the Debian version's own patches), built
 # shared, Release, with Qt's bundled third-party libraries. The +dfsg source
 # drops SQLite and the tablet library, so SQL and tablet events are off;
 # Direct2D stays on, without it the Windows platform plugin does not link.
+# Only what the shell uses is built, lightly optimised (-O1 in place of Qt's
+# own -O2 and -O3: the tests run it under Wine, they do not time it): no TLS
+# or HTTP (the Windows updater downloads with WinHTTP; the shell uses
+# Network's local sockets only), no Vulkan, no JPEG or GIF images. OpenGL
+# stays: the Windows platform plugin of Qt 6.4 does not build without it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 REPO="$(pwd)"
@@ -51,6 +56,8 @@ QT_ARGS=(
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_libpng=OFF
   -DFEATURE_system_libjpeg=OFF
+  -DFEATURE_vulkan=OFF -DFEATURE_ssl=OFF -DFEATURE_schannel=OFF -DFEATURE_http=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+  -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
 )
 # The recipe names the toolchain file by its content, not by where this
 # checkout is: any clone of the same sources reuses the build.

@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh [SECONDS] [host|page|all]
 #
 # runs every target (or the host's or the page's only) for SECONDS each
-# (default 600).
+# (default 600). QZ_ONLY=build or run does one stage of the host's targets
+# (scripts/lib/stages.sh).
 #
 # Each C++ target starts from its checked-in corpus (gui/host/fuzz/corpus/)
 # and keeps what it learns in build-fuzz/corpus/; a finding stops that target
@@ -18,6 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/configure.sh
+. scripts/lib/stages.sh
 SECONDS_PER_TARGET="${1:-600}"
 WHICH="${2:-all}"
 case "$WHICH" in host|page|all) ;; *) echo "usage: $0 [SECONDS] [host|page|all]" >&2; exit 2 ;; esac
@@ -26,11 +28,14 @@ status=0
 if [ "$WHICH" != page ]; then
   FUZZ_DIR="${QZ_FUZZ_BUILD_DIR:-build-fuzz}"
 
-  echo "==> configuring the fuzzing build ($FUZZ_DIR)"
-  qz_configure "$FUZZ_DIR" "$FUZZ_DIR.configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DQZ_FUZZ=ON -DQZ_BUILD_SHELL=OFF -DQZ_BUILD_TESTS=OFF
   targets=(page_args ico_file url_policy uninstall_paths data_file)
-  cmake --build "$FUZZ_DIR" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+  if qz_builds; then
+    echo "==> configuring the fuzzing build ($FUZZ_DIR)"
+    qz_configure "$FUZZ_DIR" "$FUZZ_DIR.configure.log" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+      -DQZ_FUZZ=ON -DQZ_BUILD_SHELL=OFF -DQZ_BUILD_TESTS=OFF
+    cmake --build "$FUZZ_DIR" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+  fi
+  qz_runs || exit 0
 
   for target in "${targets[@]}"; do
     seeds="gui/host/fuzz/corpus/$target"

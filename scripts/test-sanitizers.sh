@@ -13,6 +13,8 @@
 #
 #   scripts/test-sanitizers.sh [asan|tsan|all]
 #
+# QZ_ONLY=build or run does one stage (scripts/lib/stages.sh).
+#
 # Any sanitizer report fails the test it happens in. Only the test programs
 # and the helper programs they start are built, with debug information,
 # assertions kept and no optimisation, which takes a third less compile time
@@ -42,6 +44,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/configure.sh
+. scripts/lib/stages.sh
 WHICH="${1:-all}"
 case "$WHICH" in asan|tsan|all) ;; *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;; esac
 repo=$(pwd)
@@ -67,11 +70,11 @@ if [ "$WHICH" != tsan ]; then
   # A report stops the program with a failing exit; leaks are checked at exit.
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  if sanitizer_build build-asan "address,undefined" qz_core_tests qz_shell_tests qz_fuzz_replays; then
-    echo "==> C++ tests with address and undefined-behaviour checks"
-    (cd build-asan && ctest --output-on-failure -j"$jobs" -E '^ProgramStart\.') || status=1
-  else
+  if qz_builds && ! sanitizer_build build-asan "address,undefined" qz_core_tests qz_shell_tests qz_fuzz_replays; then
     status=1
+  elif qz_runs; then
+    echo "==> C++ tests with address and undefined-behaviour checks"
+    (cd build-asan && ctest --output-on-failure --no-tests=error -j"$jobs" -E '^ProgramStart\.') || status=1
   fi
 fi
 
@@ -85,11 +88,12 @@ if [ "$WHICH" != asan ]; then
   # Qt and the system's libraries are not instrumented: the suppressions
   # file names the hand-overs inside them the checker cannot see.
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$repo/gui/host/tests/sanitizers/tsan.supp"
-  if sanitizer_build build-tsan thread qz_core_tests qz_shell_tests; then
-    echo "==> C++ tests with thread checks"
-    (cd build-tsan && "${runner[@]}" ctest --output-on-failure -j"$jobs" -E '^ProgramStart\.|^fuzz_corpus\.|^FolderPickerStartFolder\.') || status=1
-  else
+  if qz_builds && ! sanitizer_build build-tsan thread qz_core_tests qz_shell_tests; then
     status=1
+  elif qz_runs; then
+    echo "==> C++ tests with thread checks"
+    (cd build-tsan && "${runner[@]}" ctest --output-on-failure --no-tests=error -j"$jobs" \
+      -E '^ProgramStart\.|^fuzz_corpus\.|^FolderPickerStartFolder\.') || status=1
   fi
 fi
 

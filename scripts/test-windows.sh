@@ -8,23 +8,27 @@
 # with the profile in a folder outside the ANSI code page; the shell's tests
 # on Qt's offscreen platform (both ways too), then those that need a desktop
 # on Qt's windows platform in a Wine desktop on a virtual display. Called by scripts/test.sh;
-# runs alone too.
+# runs alone too. QZ_ONLY=build or run does one stage (scripts/lib/stages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/configure.sh
 . scripts/lib/qt-host.sh
+. scripts/lib/stages.sh
 BUILD_DIR="$(pwd)/${QZ_WINDOWS_BUILD_DIR:-build-windows}"
 mkdir -p "$BUILD_DIR"
 
 echo "==> Qt for mingw-w64"
 QT_MINGW="$(./scripts/build-qt-mingw.sh)"
 
-echo "==> configuring the Windows cross build ($BUILD_DIR)"
-qz_configure "$BUILD_DIR" "$BUILD_DIR.configure.log" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_QT_MINGW_PREFIX="$QT_MINGW" \
-  -DQT_HOST_PATH="$QZ_QT_HOST_PATH" -DQT_HOST_PATH_CMAKE_DIR="$QZ_QT_HOST_CMAKE_DIR"
-echo "==> building for Windows with $(nproc) jobs"
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+if qz_builds; then
+  echo "==> configuring the Windows cross build ($BUILD_DIR)"
+  qz_configure "$BUILD_DIR" "$BUILD_DIR.configure.log" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_QT_MINGW_PREFIX="$QT_MINGW" \
+    -DQT_HOST_PATH="$QZ_QT_HOST_PATH" -DQT_HOST_PATH_CMAKE_DIR="$QZ_QT_HOST_CMAKE_DIR"
+  echo "==> building for Windows with $(nproc) jobs"
+  cmake --build "$BUILD_DIR" -j"$(nproc)"
+fi
+qz_runs || exit 0
 
 # Debian's wine64 package installs the loader and server here; the `wine`
 # wrapper package is not needed.

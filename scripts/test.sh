@@ -53,20 +53,33 @@ if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 QZ_BUILD_DIR="$(pwd)/${QZ_BUILD_DIR:-build}"
 export QZ_BUILD_DIR
 
+# The costly builds (the sanitizer builds, the Windows cross build with its
+# Qt, the Qt 6.8 root and build, the fuzzing targets) go on in the
+# background at the lowest priority while the suites below, which mostly
+# wait on a real host, a browser and a virtual display, run at normal
+# priority: the builds take only the processor time the suites leave. Their
+# programs run once the suites are done. The builds' output is printed when
+# they end.
+background_log="$QZ_BUILD_DIR/background-builds.log"
+background_records="$QZ_BUILD_DIR/background-builds.records"
+: >"$background_records"
+background_build() { # background_build NAME SCRIPT [ARGUMENT...]
+  local name=$1 start=$SECONDS rc=0
+  shift
+  echo "==> $name"
+  QZ_ONLY=build nice -n 19 "$@" || rc=$?
+  printf '%s %s %s\n' "$rc" $((SECONDS - start)) "$name" >>"$background_records"
+}
+(
+  background_build "building: sanitizer builds" ./scripts/test-sanitizers.sh
+  background_build "building: Windows cross build" ./scripts/test-windows.sh
+  background_build "building: Qt 6.8 in a Debian 13 root" ./scripts/test-qt68.sh
+  background_build "building: fuzzing targets" ./scripts/fuzz.sh 0 host
+) >"$background_log" 2>&1 &
+background_pid=$!
+
 cxx_tests() { (cd "$QZ_BUILD_DIR" && ctest --output-on-failure -j2); }
 step "C++ tests" cxx_tests
-
-# The same suites built again with address, undefined-behaviour and thread
-# checks (build-asan/, build-tsan/); any report fails its test.
-step "C++ tests under sanitizers" ./scripts/test-sanitizers.sh
-
-step "Windows: cross build and tests under Wine" ./scripts/test-windows.sh
-
-step "Qt 6.8: the host and its C++ and shell suites in a Debian 13 root" ./scripts/test-qt68.sh
-
-# The host's readers of outside input under libFuzzer, a few seconds each,
-# starting from (and so replaying) their checked-in corpus.
-step "fuzzing the host's input readers" ./scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}" host
 
 step "page module tests" node --test gui/tests/unit/
 
@@ -88,5 +101,32 @@ e2e() {
     node --test --test-concurrency=1 "${e2e_timeout[@]}" gui/tests/e2e/
 }
 step "end-to-end tests (real host, virtual display, private D-Bus)" e2e
+
+echo "==> the background builds (their output, from $background_log)"
+wait "$background_pid" || true
+cat "$background_log"
+built=" "
+while read -r rc seconds name; do
+  record "$name" "$rc" "$seconds"
+  [ "$rc" -ne 0 ] || built+="$name "
+done <"$background_records"
+# run_built NAME BUILD-NAME SCRIPT [ARGUMENT...]: runs what a background build
+# made; a failed build (already counted) runs nothing.
+run_built() {
+  local name=$1 build=$2
+  shift 2
+  case "$built" in *" $build "*) ;; *) echo "==> $name: not run, its build failed"; return 0 ;; esac
+  QZ_ONLY=run step "$name" "$@"
+}
+
+# The same suites built with address, undefined-behaviour and thread checks
+# (build-asan/, build-tsan/); any report fails its test.
+run_built "C++ tests under sanitizers" "building: sanitizer builds" ./scripts/test-sanitizers.sh
+run_built "Windows: tests under Wine" "building: Windows cross build" ./scripts/test-windows.sh
+run_built "Qt 6.8: the host's C++ and shell suites in a Debian 13 root" "building: Qt 6.8 in a Debian 13 root" \
+  ./scripts/test-qt68.sh
+# The host's readers of outside input under libFuzzer, a few seconds each,
+# starting from (and so replaying) their checked-in corpus.
+run_built "fuzzing the host's input readers" "building: fuzzing targets" ./scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}" host
 
 exit $status

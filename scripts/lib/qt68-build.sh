@@ -6,8 +6,9 @@
 #
 # configures and builds the repository into BUILD_DIR with all cores, from
 # the repository's top.
-# Optimised as the development build is, without its debug information: a
-# fifth less compile time and a tenth of the build folder.
+# Optimised lightly (-O1) and without debug information: its suites wait on
+# processes and servers rather than compute, and -O1 compiles in three
+# quarters of the time of -O2.
 
 . scripts/lib/configure.sh
 
@@ -18,7 +19,7 @@ qz_qt68_build() {
   qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
   echo "==> configuring the Qt $qt build ($build_dir)"
   qz_configure "$build_dir" "$build_dir.configure.log" -DCMAKE_BUILD_TYPE=Release \
-    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "$@" || return 1
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "$@" || return 1
   echo "==> building with Qt $qt, $(nproc) jobs"
   cmake --build "$build_dir" -j"$(nproc)"
 }

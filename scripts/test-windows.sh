@@ -20,10 +20,13 @@ mkdir -p "$BUILD_DIR"
 echo "==> Qt for mingw-w64"
 QT_MINGW="$(./scripts/build-qt-mingw.sh)"
 
+# Lightly optimised, with line tables: the tests wait on Wine rather than
+# compute, and a crash's backtrace still names files and lines.
 if qz_builds; then
   echo "==> configuring the Windows cross build ($BUILD_DIR)"
   qz_configure "$BUILD_DIR" "$BUILD_DIR.configure.log" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64-posix.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_QT_MINGW_PREFIX="$QT_MINGW" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DQZ_QT_MINGW_PREFIX="$QT_MINGW" \
     -DQT_HOST_PATH="$QZ_QT_HOST_PATH" -DQT_HOST_PATH_CMAKE_DIR="$QZ_QT_HOST_CMAKE_DIR"
   echo "==> building for Windows with $(nproc) jobs"
   cmake --build "$BUILD_DIR" -j"$(nproc)"

@@ -58,25 +58,51 @@ export QZ_BUILD_DIR
 # background at the lowest priority while the suites below, which mostly
 # wait on a real host, a browser and a virtual display, run at normal
 # priority: the builds take only the processor time the suites leave. Their
-# programs run once the suites are done. The builds' output is printed when
-# they end.
-background_log="$QZ_BUILD_DIR/background-builds.log"
-background_records="$QZ_BUILD_DIR/background-builds.records"
-: >"$background_records"
-background_build() { # background_build NAME SCRIPT [ARGUMENT...]
-  local name=$1 start=$SECONDS rc=0
-  shift
+# programs run once the suites are done. A background lane's output is
+# printed when it ends, and its steps join the summary.
+#
+# recorded FILE NAME COMMAND...: a background lane's step, its outcome and
+# time written to FILE.
+recorded() {
+  local file=$1 name=$2 start=$SECONDS rc=0
+  shift 2
   echo "==> $name"
-  QZ_ONLY=build nice -n 19 "$@" || rc=$?
-  printf '%s %s %s\n' "$rc" $((SECONDS - start)) "$name" >>"$background_records"
+  "$@" || rc=$?
+  printf '%s %s %s\n' "$rc" $((SECONDS - start)) "$name" >>"$file"
 }
+# join_lane PID LOG FILE TITLE: waits for a lane, prints its output and
+# takes its steps into the summary; the names of its passed steps go to
+# $passed.
+passed=" "
+join_lane() {
+  wait "$1" || true
+  echo "==> $4 (their output, from $2)"
+  cat "$2"
+  local rc seconds name
+  while read -r rc seconds name; do
+    record "$name" "$rc" "$seconds"
+    [ "$rc" -ne 0 ] || passed+="$name "
+  done <"$3"
+}
+# after BUILD-NAME COMMAND...: runs COMMAND (QZ_ONLY=run) once the
+# background build BUILD-NAME has passed; fails at once when it has not.
+after() {
+  local build=$1
+  shift
+  case "$passed" in *" $build "*) ;; *) echo "not run: '$build' failed"; return 1 ;; esac
+  QZ_ONLY=run "$@"
+}
+
+builds_log="$QZ_BUILD_DIR/background-builds.log" builds_records="$QZ_BUILD_DIR/background-builds.records"
+: >"$builds_records"
 (
-  background_build "building: sanitizer builds" ./scripts/test-sanitizers.sh
-  background_build "building: Windows cross build" ./scripts/test-windows.sh
-  background_build "building: Qt 6.8 in a Debian 13 root" ./scripts/test-qt68.sh
-  background_build "building: fuzzing targets" ./scripts/fuzz.sh 0 host
-) >"$background_log" 2>&1 &
-background_pid=$!
+  build() { recorded "$builds_records" "$1" env QZ_ONLY=build nice -n 19 "${@:2}"; }
+  build "building: sanitizer builds" ./scripts/test-sanitizers.sh
+  build "building: Windows cross build" ./scripts/test-windows.sh
+  build "building: Qt 6.8 in a Debian 13 root" ./scripts/test-qt68.sh
+  build "building: fuzzing targets" ./scripts/fuzz.sh 0 host
+) >"$builds_log" 2>&1 &
+builds_pid=$!
 
 cxx_tests() { (cd "$QZ_BUILD_DIR" && ctest --output-on-failure -j2); }
 step "C++ tests" cxx_tests
@@ -102,31 +128,25 @@ e2e() {
 }
 step "end-to-end tests (real host, virtual display, private D-Bus)" e2e
 
-echo "==> the background builds (their output, from $background_log)"
-wait "$background_pid" || true
-cat "$background_log"
-built=" "
-while read -r rc seconds name; do
-  record "$name" "$rc" "$seconds"
-  [ "$rc" -ne 0 ] || built+="$name "
-done <"$background_records"
-# run_built NAME BUILD-NAME SCRIPT [ARGUMENT...]: runs what a background build
-# made; a failed build (already counted) runs nothing.
-run_built() {
-  local name=$1 build=$2
-  shift 2
-  case "$built" in *" $build "*) ;; *) echo "==> $name: not run, its build failed"; return 0 ;; esac
-  QZ_ONLY=run step "$name" "$@"
-}
+join_lane "$builds_pid" "$builds_log" "$builds_records" "the background builds"
 
+# What they built runs now, in two lanes side by side: the C++ suites under
+# sanitizers and then with Qt 6.8 here; the Windows tests under Wine and the
+# host's readers under libFuzzer (a few seconds each, starting from, and so
+# replaying, their checked-in corpus) beside them.
+side_log="$QZ_BUILD_DIR/side-tests.log" side_records="$QZ_BUILD_DIR/side-tests.records"
+: >"$side_records"
+(
+  recorded "$side_records" "Windows: tests under Wine" after "building: Windows cross build" ./scripts/test-windows.sh
+  recorded "$side_records" "fuzzing the host's input readers" after "building: fuzzing targets" \
+    ./scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}" host
+) >"$side_log" 2>&1 &
+side_pid=$!
 # The same suites built with address, undefined-behaviour and thread checks
 # (build-asan/, build-tsan/); any report fails its test.
-run_built "C++ tests under sanitizers" "building: sanitizer builds" ./scripts/test-sanitizers.sh
-run_built "Windows: tests under Wine" "building: Windows cross build" ./scripts/test-windows.sh
-run_built "Qt 6.8: the host's C++ and shell suites in a Debian 13 root" "building: Qt 6.8 in a Debian 13 root" \
+step "C++ tests under sanitizers" after "building: sanitizer builds" ./scripts/test-sanitizers.sh
+step "Qt 6.8: the host's C++ and shell suites in a Debian 13 root" after "building: Qt 6.8 in a Debian 13 root" \
   ./scripts/test-qt68.sh
-# The host's readers of outside input under libFuzzer, a few seconds each,
-# starting from (and so replaying) their checked-in corpus.
-run_built "fuzzing the host's input readers" "building: fuzzing targets" ./scripts/fuzz.sh "${QZ_FUZZ_SECONDS:-15}" host
+join_lane "$side_pid" "$side_log" "$side_records" "the Windows tests and the fuzzing run"
 
 exit $status

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import {
   PAIRING_FAILED, RESTART_FAILED, isMinimalRepair, restartCaptureViaStopStart, runMinimalRepair,
-} from '../../src/lib/repair/repair-flow.js';
+} from '../../src/lib/flows/re-pair/repair-flow.js';
 import { hasDetectedInstall, needsWrongTabConfirm } from '../../src/lib/model/pairing-guard.js';
 
 const SV = 'C:\\WoW\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua';

@@ -8,9 +8,9 @@
 
 import { el } from '../../base/dom.js';
 import { iconSvg } from '../../base/icons.js';
-import { createEraAddRunner } from './era-add-runner.js';
+import { createEraAddRunner } from '../../flows/classic-era-setup/era-add-runner.js';
 import { ANNIVERSARY, configSliceFor, statusSliceFor } from '../../model/profiles.js';
-import { createProfileRepairFlow } from './profile-repair-flow.js';
+import { createProfileRepairFlow } from '../../flows/game-folder-repair/profile-repair-flow.js';
 import { errorText } from '../../base/plain-values.js';
 import { STARTING_LEAD } from '../../model/start-grace.js';
 import { eraDoneToast, eraPanelModel, repairPanelModel } from './status-panel-models.js';

@@ -6,8 +6,8 @@
 import { ANNIVERSARY, configSliceFor } from '../../model/profiles.js';
 import { errorText, isNonEmptyText, isObject } from '../../base/plain-values.js';
 import { noteFailure } from '../../base/report-failure.js';
+import { PAIRING_FAILED } from '../../wizard/wizard-texts.js';
 
-export const PAIRING_FAILED = 'Pairing failed';
 export const RESTART_FAILED = 'Could not restart the companion.';
 
 /**

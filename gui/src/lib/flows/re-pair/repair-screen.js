@@ -13,9 +13,8 @@ import { ANNIVERSARY, profileLabel, profileOrDefault } from '../../model/profile
 import { restartCaptureViaStopStart, runMinimalRepair } from './repair-flow.js';
 import { BUTTONS, introText, linkHeading, restartFailedText, wrongGameText } from './repair-texts.js';
 import { LINKED_BODY, LINKED_HEADING } from '../../wizard/wizard-texts.js';
+import { LINKED_PAUSE_MS } from '../../wizard/wizard-steps.js';
 import { failingTo } from '../../base/report-failure.js';
-
-export const LINKED_PAUSE_MS = 1100;
 
 /**
  * Builds the screen. Operations: `bridge` (the host/bridge namespace),

@@ -373,7 +373,7 @@ const sections = {
       }
       await page.evaluate(async () => {
         const bridge = await import('/lib/host/bridge.js');
-        const { createRepairScreen } = await import('/lib/repair/repair-screen.js');
+        const { createRepairScreen } = await import('/lib/flows/re-pair/repair-screen.js');
         const { createSession } = await import('/lib/model/session.js');
         const screen = createRepairScreen({
           bridge: { ...bridge, stopCapture: async () => { throw 'failed to stop capture: access is denied (os error 5)'; } },

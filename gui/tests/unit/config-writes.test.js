@@ -6,7 +6,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { createBridge } from '../../src/lib/host/bridge.js';
-import { createEraAddRunner } from '../../src/lib/views/status/era-add-runner.js';
+import { createEraAddRunner } from '../../src/lib/flows/classic-era-setup/era-add-runner.js';
 import { profileModulesPatch } from '../../src/lib/model/profiles.js';
 import { runFindStep } from '../../src/lib/wizard/wizard-find-step.js';
 import { createFakeShellApi } from '../support/fake-shell-api.js';

@@ -1,46 +1,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createEraAddFlow, eraCandidates, isEraCandidate } from '../../src/lib/model/era-add-flow.js';
+import { createEraAddFlow } from '../../src/lib/flows/classic-era-setup/era-add-flow.js';
 
 const era = (account) => `C:\\WoW\\_classic_era_\\WTF\\Account\\${account}\\SavedVariables\\QuorvaneEra.lua`;
-
-describe('isEraCandidate', () => {
-  const cases = [
-    [era('A'), true],
-    ['/g/_classic_era_/WTF/Account/A/SavedVariables/QuorvaneEra.lua', true],
-    ['/g/_classic_era_x/WTF/Account/A/SavedVariables/QuorvaneEra.lua', false],
-    ['/g/_anniversary_/WTF/Account/A/SavedVariables/QuorvaneEra.lua', false],
-    ['_classic_era_/WTF', false],
-    [undefined, false],
-  ];
-  for (const [path, expected] of cases) test(`${path} -> ${expected}`, () => assert.equal(isEraCandidate(path), expected));
-});
-
-describe('eraCandidates', () => {
-  test('from the era list only, fresh unless QuorvaneEra.lua exists', () => {
-    const result = {
-      candidates: [era('STRAY')],
-      era: [
-        { primary: era('MAIN'), files: { 'QuorvaneEra.lua': true } },
-        { primary: '/g/_anniversary_/WTF/Account/B/SavedVariables/QuorvaneEra.lua', files: {} },
-        { primary: era('ALT'), files: { 'QuorvaneEra.lua': 'true', 'Quorvane.lua': true } },
-        { primary: era('NOFILES') },
-        'junk',
-      ],
-    };
-    assert.deepEqual(eraCandidates(result), [
-      { path: era('MAIN'), fresh: false },
-      { path: era('ALT'), fresh: true },
-      { path: era('NOFILES'), fresh: true },
-    ]);
-  });
-
-  test('a daemon without an era list offers nothing', () => {
-    assert.deepEqual(eraCandidates({ candidates: [era('A')] }), []);
-    assert.deepEqual(eraCandidates(null), []);
-  });
-});
 
 /** A flow over scripted operations, recording states and calls. */
 function flowWith({ detect, stubs = {}, save = async () => {} }) {

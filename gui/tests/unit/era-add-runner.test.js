@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 
 import { createBridge } from '../../src/lib/host/bridge.js';
 import { UNREADABLE_CONFIG } from '../../src/lib/host/bridge-texts.js';
-import { createEraAddRunner } from '../../src/lib/views/status/era-add-runner.js';
+import { createEraAddRunner } from '../../src/lib/flows/classic-era-setup/era-add-runner.js';
 import { createFakeShellApi } from '../support/fake-shell-api.js';
 
 const era = (account) => `C:\\WoW\\_classic_era_\\WTF\\Account\\${account}\\SavedVariables\\QuorvaneEra.lua`;

@@ -1,7 +1,7 @@
 // The page's folders and the one way their imports point: base helpers, the
-// pure model, the one folder that talks to the host, the features, the views
-// and the dashboard that wires them. Every module's imports (static and
-// dynamic) are read from its source, so a new arrow against the rule, a
+// pure model, the one folder that talks to the host, the features, the flows,
+// the views and the dashboard that wires them. Every module's imports (static
+// and dynamic) are read from its source, so a new arrow against the rule, a
 // module dropped loose into lib/, or page code outside host/ naming the
 // shell's global API fails here.
 
@@ -15,7 +15,8 @@ const PAGE_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..
 const LIB = path.join(PAGE_ROOT, 'lib');
 
 // Folder -> the folders its modules may import besides their own. A view's
-// folder is `views/<name>`; one view never imports another.
+// folder is `views/<name>` and a flow's `flows/<name>`; one view never
+// imports another, nor one flow another.
 const BELOW = Object.freeze({
   base: [],
   model: ['base'],
@@ -23,8 +24,8 @@ const BELOW = Object.freeze({
   boot: ['base', 'model', 'host'],
   updates: ['base', 'model', 'host'],
   wizard: ['base', 'model', 'host'],
-  repair: ['base', 'model', 'host', 'wizard'],
-  views: ['base', 'model', 'host', 'updates'],
+  flows: ['base', 'model', 'host', 'wizard'],
+  views: ['base', 'model', 'host', 'updates', 'flows'],
   dashboard: ['base', 'model', 'host', 'updates', 'views'],
 });
 
@@ -39,11 +40,11 @@ function modulesUnder(dir) {
   });
 }
 
-/** The folder a module belongs to: `base`, `views/status`, ...; null for a loose file. */
+/** The folder a module belongs to: `base`, `views/status`, `flows/re-pair`, ...; null for a loose file. */
 function folderOf(file) {
   const parts = path.relative(LIB, file).split(path.sep);
   if (parts.length < 2) return null;
-  return parts[0] === 'views' ? `views/${parts[1]}` : parts[0];
+  return parts[0] === 'views' || parts[0] === 'flows' ? `${parts[0]}/${parts[1]}` : parts[0];
 }
 
 function importsOf(file) {
@@ -86,7 +87,7 @@ function layerViolations(files) {
   return wrong;
 }
 
-test('every import in lib/ points down the folder rule, and no view imports another view', () => {
+test('every import in lib/ points down the folder rule, and no view or flow imports another', () => {
   const files = modulesUnder(LIB);
   assert.ok(files.length > 60, `found only ${files.length} modules under ${LIB}`);
   assert.deepEqual(layerViolations(files), []);

@@ -1,11 +1,11 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { NO_ACCOUNTS_COPY, repairSummaryModel, unpairedProfileIds } from '../../src/lib/views/status/profile-repair.js';
+import { NO_ACCOUNTS_COPY, repairSummaryModel, unpairedProfileIds } from '../../src/lib/flows/game-folder-repair/profile-repair.js';
 import {
   NO_ACCOUNTS_PICK_FOLDER, NO_ACCOUNTS_UNDER_FOLDER, REPAIRED_ALL, REPAIRED_LINK_REMAINING, REPAIR_NOT_SAVED,
   createProfileRepairFlow,
-} from '../../src/lib/views/status/profile-repair-flow.js';
+} from '../../src/lib/flows/game-folder-repair/profile-repair-flow.js';
 
 describe('repairSummaryModel', () => {
   test('profiles of 3 and 0 accounts', () => {

@@ -2,8 +2,9 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  PAIRING_FAILED, RESTART_FAILED, isMinimalRepair, restartCaptureViaStopStart, runMinimalRepair,
-} from '../../src/lib/repair/repair-flow.js';
+  RESTART_FAILED, isMinimalRepair, restartCaptureViaStopStart, runMinimalRepair,
+} from '../../src/lib/flows/re-pair/repair-flow.js';
+import { PAIRING_FAILED } from '../../src/lib/wizard/wizard-texts.js';
 import { hasDetectedInstall, needsWrongTabConfirm } from '../../src/lib/model/pairing-guard.js';
 
 const SV = 'C:\\WoW\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua';

@@ -2,7 +2,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  flavorFriendlyName, formatWowPath, hasAnyConfiguredWowPath, isAnniversaryCandidate,
+  flavorFriendlyName, formatWowPath, hasAnyConfiguredWowPath, isAnniversaryCandidate, isEraCandidate,
 } from '../../src/lib/model/wow-path.js';
 
 const WIN = 'C:\\Games\\World of Warcraft\\_anniversary_\\WTF\\Account\\MAIN\\SavedVariables\\Quorvane.lua';
@@ -83,4 +83,16 @@ describe('hasAnyConfiguredWowPath', () => {
   for (const [config, expected] of cases) {
     test(`${JSON.stringify(config)} -> ${expected}`, () => assert.equal(hasAnyConfiguredWowPath(config), expected));
   }
+});
+
+describe('isEraCandidate', () => {
+  const cases = [
+    ['C:\\WoW\\_classic_era_\\WTF\\Account\\A\\SavedVariables\\QuorvaneEra.lua', true],
+    ['/g/_classic_era_/WTF/Account/A/SavedVariables/QuorvaneEra.lua', true],
+    ['/g/_classic_era_x/WTF/Account/A/SavedVariables/QuorvaneEra.lua', false],
+    ['/g/_anniversary_/WTF/Account/A/SavedVariables/QuorvaneEra.lua', false],
+    ['_classic_era_/WTF', false],
+    [undefined, false],
+  ];
+  for (const [path, expected] of cases) test(`${path} -> ${expected}`, () => assert.equal(isEraCandidate(path), expected));
 });

@@ -2,7 +2,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  anniversaryCandidates, buildWatchAllSelection, selectionFromRepairPlan,
+  anniversaryCandidates, buildWatchAllSelection, eraCandidates, selectionFromRepairPlan,
 } from '../../src/lib/wizard/wow-select.js';
 
 const ann = (install, account) => `C:\\${install}\\_anniversary_\\WTF\\Account\\${account}\\SavedVariables\\Quorvane.lua`;
@@ -85,4 +85,29 @@ describe('selectionFromRepairPlan', () => {
   for (const plan of [null, { ok: false, error: 'no WoW' }, { details: [detail('retail', '/r', false)] }]) {
     test(`no flavour from ${JSON.stringify(plan)}`, () => assert.deepEqual(selectionFromRepairPlan(plan), { flavor: null, list: [] }));
   }
+});
+
+describe('eraCandidates', () => {
+  test('from the era list only, fresh unless QuorvaneEra.lua exists', () => {
+    const result = {
+      candidates: [era('STRAY')],
+      era: [
+        { primary: era('MAIN'), files: { 'QuorvaneEra.lua': true } },
+        { primary: '/g/_anniversary_/WTF/Account/B/SavedVariables/QuorvaneEra.lua', files: {} },
+        { primary: era('ALT'), files: { 'QuorvaneEra.lua': 'true', 'Quorvane.lua': true } },
+        { primary: era('NOFILES') },
+        'junk',
+      ],
+    };
+    assert.deepEqual(eraCandidates(result), [
+      { path: era('MAIN'), fresh: false },
+      { path: era('ALT'), fresh: true },
+      { path: era('NOFILES'), fresh: true },
+    ]);
+  });
+
+  test('a daemon without an era list offers nothing', () => {
+    assert.deepEqual(eraCandidates({ candidates: [era('A')] }), []);
+    assert.deepEqual(eraCandidates(null), []);
+  });
 });

@@ -70,6 +70,11 @@ export function isAnniversaryCandidate(path) {
   return hasFolderSegment(path, '_anniversary_');
 }
 
+/** True when the path lies under a `_classic_era_` folder. */
+export function isEraCandidate(path) {
+  return hasFolderSegment(path, '_classic_era_');
+}
+
 /** True when the default profile or any profile entry has a WoW path configured. */
 export function hasAnyConfiguredWowPath(config) {
   if (!isObject(config)) return false;

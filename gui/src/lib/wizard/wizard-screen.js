@@ -1,6 +1,7 @@
 // The first-run wizard on screen: the step strip, the current step's panel
-// and buttons, and the work behind each step (`renderWizard`, `runStep`).
-// Every side effect goes through the bridge it is given.
+// and buttons (`renderWizard`), wired to the work behind each step
+// (wizard-steps, `runStep`). Every side effect goes through the bridge it is
+// given.
 
 import { resolveAddonsDir } from '../host/addons-folder.js';
 import { el, clear } from '../base/dom.js';
@@ -8,15 +9,10 @@ import { settleFocus } from '../base/focus-rule.js';
 import { showPairCode } from './pair-code-panel.js';
 import { runFindStep } from './wizard-find-step.js';
 import { DONE, STEPS } from './wizard-machine.js';
-import {
-  ADDONS_DIR_MISSING, LINKED_BODY, LINKED_HEADING, PAIRING_FAILED,
-  skippedAccountsText, stepTexts, wizardProfileLabel,
-} from './wizard-texts.js';
-import { errorText } from '../base/plain-values.js';
+import { createWizardSteps } from './wizard-steps.js';
+import { LINKED_BODY, LINKED_HEADING, skippedAccountsText, stepTexts, wizardProfileLabel } from './wizard-texts.js';
 import { createSession } from '../model/session.js';
-import { failingTo, noteFailure } from '../base/report-failure.js';
-
-const LINKED_PAUSE_MS = 1100;
+import { failingTo } from '../base/report-failure.js';
 
 /**
  * The wizard's panel and action row: the busy state, a screen drawn from
@@ -113,7 +109,6 @@ export function mountWizard({
   const actions = doc.getElementById('step-actions');
   let mounted = true;
   let finished = false;
-  let running = false;
 
   const { busy, drawPanel, view } = createWizardPanel(doc, panel, actions);
 
@@ -152,87 +147,31 @@ export function mountWizard({
     if (step === DONE && machine.isComplete()) finish();
   }
 
-  async function runFind() {
-    const { skipped } = await runFindStep({ bridge, view, session });
-    machine.succeed('detect-wow');
-    renderWizard();
-    if (skipped.length > 0) panel.append(el('p', { class: 'error' }, skippedAccountsText(skipped)));
-  }
-
-  async function runLink() {
-    const id = session.wizardProfile();
-    const label = wizardProfileLabel(id);
-    const result = await bridge.runPair((started) => {
-      if (!mounted) return;
-      showPairCode({
-        panel,
-        actions,
-        label,
-        code: String(started.code ?? ''),
-        verificationUrl: started.verification_url,
-        openUrl: bridge.openUrl,
-      });
-      busy(false);
-    }, { profile: id });
-    if (!mounted) return;
-    if (result && result.retired === true) {
-      busy(false);
-      if (onRetired) onRetired();
-      return;
-    }
-    if (!result || result.ok !== true) {
-      throw (result && (result.status || result.error)) || PAIRING_FAILED;
-    }
-    drawPanel({ heading: LINKED_HEADING, paragraphs: [{ class: 'muted', text: LINKED_BODY }] });
-    await sleep(LINKED_PAUSE_MS);
-    machine.succeed('pair');
-    renderWizard();
-  }
-
-  async function runInstall() {
-    const addonsDir = await resolveAddonsDir({ session, readConfig: bridge.readConfig });
-    if (!addonsDir) throw ADDONS_DIR_MISSING;
-    await bridge.installAddons({ addonsDir, profile: session.wizardProfile() });
-    machine.succeed('install-addons');
-    renderWizard();
-  }
-
-  async function runAutostart() {
-    await bridge.registerAutostart();
-    // Capture begins now rather than at the next logon; best-effort. The
-    // dashboard that follows gives it time to connect before any alarm (and
-    // starts it again after a failure).
-    session.noteCaptureStart(Date.now());
-    await bridge.startCapture().catch(failingTo('wizard: start capture'));
-    machine.succeed('register-autostart');
-    renderWizard();
-  }
-
-  const work = {
-    'detect-wow': runFind,
-    pair: runLink,
-    'install-addons': runInstall,
-    'register-autostart': runAutostart,
-  };
-
-  async function runStep(step) {
-    const job = work[step];
-    if (!job || running || !mounted) return;
-    running = true;
-    busy(true);
-    try {
-      await job();
-    } catch (error) {
-      noteFailure(`wizard: ${step}`, error);
-      if (mounted) {
-        machine.fail(step, errorText(error));
-        renderWizard();
-      }
-    } finally {
-      running = false;
-      busy(false);
-    }
-  }
+  const { runStep } = createWizardSteps({
+    machine,
+    session,
+    findAccounts: () => runFindStep({ bridge, view, session }),
+    runPair: bridge.runPair,
+    resolveAddonsDir: () => resolveAddonsDir({ session, readConfig: bridge.readConfig }),
+    installAddons: bridge.installAddons,
+    registerAutostart: bridge.registerAutostart,
+    startCapture: bridge.startCapture,
+    mounted: () => mounted,
+    busy,
+    render: renderWizard,
+    drawCode: (started) => showPairCode({
+      panel,
+      actions,
+      label: wizardProfileLabel(session.wizardProfile()),
+      code: String(started.code ?? ''),
+      verificationUrl: started.verification_url,
+      openUrl: bridge.openUrl,
+    }),
+    drawLinked: () => drawPanel({ heading: LINKED_HEADING, paragraphs: [{ class: 'muted', text: LINKED_BODY }] }),
+    drawSkipped: (skipped) => panel.append(el('p', { class: 'error' }, skippedAccountsText(skipped))),
+    onRetired,
+    sleep,
+  });
 
   renderWizard();
   if (showWindow && !finished) {

@@ -1,11 +1,12 @@
 // Which accounts the wizard's find step offers: every account of one game
 // flavour, anniversary first, Classic Era only when no anniversary account
-// exists. Pure.
+// exists (the Add Classic Era set-up offers the Classic Era ones). Pure.
 
 import { ANNIVERSARY, CLASSIC_ERA } from '../model/profiles.js';
-import { eraCandidates } from '../model/era-add-flow.js';
-import { isAnniversaryCandidate } from '../model/wow-path.js';
+import { isAnniversaryCandidate, isEraCandidate } from '../model/wow-path.js';
 import { isObject } from '../base/plain-values.js';
+
+const ERA_FILE = 'QuorvaneEra.lua';
 
 function listOf(value) {
   return Array.isArray(value) ? value : [];
@@ -29,6 +30,22 @@ export function anniversaryCandidates(detectResult) {
   return listOf(detectResult.fresh)
     .filter(isAnniversaryCandidate)
     .map((path) => ({ path, fresh: true }));
+}
+
+/**
+ * The Classic Era accounts a `detect-wow` answer offers, from its `era`
+ * list only (most recently active first). Fresh unless the daemon reports
+ * the account's `QuorvaneEra.lua` as existing.
+ */
+export function eraCandidates(detectResult) {
+  if (!isObject(detectResult) || !Array.isArray(detectResult.era)) return [];
+  const candidates = [];
+  for (const entry of detectResult.era) {
+    if (!isObject(entry) || !isEraCandidate(entry.primary)) continue;
+    const exists = isObject(entry.files) && entry.files[ERA_FILE] === true;
+    candidates.push({ path: entry.primary, fresh: !exists });
+  }
+  return candidates;
 }
 
 /** The selection of one `detect-wow` answer: anniversary wins over Classic Era. */

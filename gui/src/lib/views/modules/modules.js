@@ -2,25 +2,14 @@
 // daemon's `addon-status` reports them, a switch per optional module that
 // saves the complete selection and installs at once, a detail line with
 // Reinstall, and the reconcile line under the list. The rules live in
-// modules-view beside it; this file only draws and wires.
+// modules-view beside it and the load, save and install in modules-flow;
+// this file only draws and wires.
 
 import { clear, el } from '../../base/dom.js';
 import { iconSvg } from '../../base/icons.js';
-import {
-  SAVED_WITHOUT_FOLDER_TEXT,
-  SETTINGS_KEPT_TEXT,
-  buildModuleRowsFromStatus,
-  detailParts,
-  emptyListMessage,
-  moduleSelection,
-  reinstallOutcome,
-  rowsForProfile,
-  toggleOutcome,
-  versionChip,
-} from './modules-view.js';
-import { ANNIVERSARY, configSliceFor, profileModulesPatch } from '../../model/profiles.js';
-import { errorText } from '../../base/plain-values.js';
-import { failingTo } from '../../base/report-failure.js';
+import { detailParts, versionChip } from './modules-view.js';
+import { createModulesFlow } from './modules-flow.js';
+import { ANNIVERSARY } from '../../model/profiles.js';
 
 const PLACEHOLDER_ROWS = 5;
 
@@ -28,23 +17,15 @@ const PLACEHOLDER_ROWS = 5;
 export function renderModules(ctx) {
   const { bridge } = ctx;
   const profile = ctx.getProfile() || ANNIVERSARY;
-  const isDefault = profile === ANNIVERSARY;
 
   const list = el('ul', { class: 'mod-list', 'aria-label': 'Add-on modules' });
   const reconcile = el('p', { class: 'mod-reconcile', role: 'status', 'aria-live': 'polite' });
   const node = el('section', { class: 'view view-modules' }, list, reconcile);
 
-  let rows = [];
-  let addonsDir = null;
-  let busy = false;
-  let configured = true;
-  let listed = false;
-  let reconcileSet = false;
   const openDetails = new Set();
   const rowParts = new Map(); // id -> { chip, checkbox }
 
-  function setReconcile(icon, text, tone = null) {
-    reconcileSet = true;
+  function drawReconcile({ icon, text, tone }) {
     reconcile.className = `mod-reconcile${tone ? ` tone-${tone}` : ''}`;
     clear(reconcile).append(
       el('span', { class: 'mod-reconcile-ic', html: iconSvg(icon, 13) }),
@@ -70,7 +51,7 @@ export function renderModules(ctx) {
         if (part.muted !== undefined) return el('span', { class: 'muted', text: part.muted });
         if (part.reinstall) {
           return el('button', {
-            type: 'button', class: 'link mod-reinstall', text: 'Reinstall', dataset: { focusKey: `mod-reinstall-${row.id}` }, onclick: () => void reinstall(row),
+            type: 'button', class: 'link mod-reinstall', text: 'Reinstall', dataset: { focusKey: `mod-reinstall-${row.id}` }, onclick: () => void flow.reinstall(row),
           });
         }
         return part.text;
@@ -112,7 +93,7 @@ export function renderModules(ctx) {
         // same module's new switch.
         dataset: { focusKey: `mod-switch-${row.id}` },
         disabled: !row.interactive,
-        onchange: () => void onToggle(row, checkbox),
+        onchange: () => void flow.toggle(row, checkbox.checked),
       });
       checkbox.checked = row.checked;
       toggle = el('label', { class: 'switch' }, checkbox, el('span', { class: 'switch-track', 'aria-hidden': 'true' }));
@@ -133,16 +114,15 @@ export function renderModules(ctx) {
     );
   }
 
-  function render() {
+  function drawList(rows, message) {
     rowParts.clear();
-    if (rows.length === 0) {
-      const message = emptyListMessage({ profile, configured, listed });
+    if (message) {
       const link = message.link
         ? el('button', {
             type: 'button',
             class: 'link mod-empty-link',
             text: message.link,
-            onclick: () => (message.action === 'status' ? ctx.navigate('status') : void load()),
+            onclick: () => (message.action === 'status' ? ctx.navigate('status') : void flow.load()),
           })
         : null;
       clear(list).append(el('li', { class: 'mod-empty' }, message.text, link));
@@ -159,103 +139,31 @@ export function renderModules(ctx) {
     );
   }
 
-  async function load() {
-    try {
-      await loadRows();
-    } catch (error) {
-      // A failed read (the config, the daemon) leaves the list unavailable
-      // and Retry loads again; a fault in the view is said as well.
-      failingTo('modules: load')(error);
-      rows = [];
-      listed = false;
-      render();
-    }
-  }
-
-  async function loadRows() {
-    if (!isDefault) {
-      const { config } = await ctx.latestRead();
-      if (!configSliceFor(config, profile)) {
-        configured = false;
-        rows = [];
-        render();
-        return;
-      }
-      configured = true;
-    }
-    addonsDir = await ctx.resolveAddonsDir(profile);
-    const answer = addonsDir ? await bridge.listAddonStatus(addonsDir, profile).catch(failingTo('modules: addon-status', [])) : [];
-    listed = Array.isArray(answer) && answer.length > 0;
-    rows = rowsForProfile(buildModuleRowsFromStatus(answer), profile);
-    render();
-    if (rows.length > 0 && !reconcileSet) setReconcile('circleCheck', SETTINGS_KEPT_TEXT);
-  }
-
-  async function installForProfile() {
-    return bridge.installAddons({ addonsDir, profile });
-  }
-
-  async function saveSelection() {
-    const selection = moduleSelection(rows);
-    // Another profile's selection goes back inside the complete profiles
-    // map, built on a config read that must not count a failure as empty.
-    const config = isDefault ? null : await bridge.readConfigForUpdate();
-    await bridge.writeConfig(profileModulesPatch(config, profile, selection));
-  }
-
-  async function onToggle(row, checkbox) {
-    if (busy) {
-      checkbox.checked = row.checked;
-      return;
-    }
-    busy = true;
-    try {
-      if (!addonsDir) addonsDir = await ctx.resolveAddonsDir(profile);
-      row.checked = checkbox.checked;
+  const flow = createModulesFlow({
+    profile,
+    latestRead: ctx.latestRead,
+    resolveAddonsDir: ctx.resolveAddonsDir,
+    listAddonStatus: bridge.listAddonStatus,
+    installAddons: bridge.installAddons,
+    readConfigForUpdate: bridge.readConfigForUpdate,
+    writeConfig: bridge.writeConfig,
+    drawList,
+    drawReconcile,
+    drawPending: (row, pending) => {
       const parts = rowParts.get(row.id);
-      if (parts) drawChip(parts.chip, row, row.checked ? 'on' : 'off');
-      setReconcile('refresh', `${row.checked ? 'Installing' : 'Removing'} ${row.name}…`);
-      try {
-        await saveSelection();
-        if (!addonsDir) {
-          setReconcile('info', SAVED_WITHOUT_FOLDER_TEXT);
-        } else {
-          const outcome = toggleOutcome(await installForProfile(), row, row.checked);
-          setReconcile(outcome.icon, outcome.text, outcome.tone);
-        }
-      } catch (error) {
-        setReconcile('alert', `Couldn't update ${row.name}: ${errorText(error)}`, 'err');
-      }
-    } finally {
-      busy = false;
-    }
-    await load();
-  }
-
-  async function reinstall(row) {
-    if (busy) return;
-    busy = true;
-    try {
-      if (!addonsDir) addonsDir = await ctx.resolveAddonsDir(profile);
-      if (!addonsDir) return;
-      setReconcile('refresh', `Reinstalling ${row.name}…`);
-      try {
-        const outcome = reinstallOutcome(await installForProfile(), row.name);
-        setReconcile(outcome.icon, outcome.text, outcome.tone);
-      } catch (error) {
-        setReconcile('alert', errorText(error), 'err');
-      }
-    } finally {
-      busy = false;
-    }
-    await load();
-  }
+      if (parts) drawChip(parts.chip, row, pending);
+    },
+    putBack: (row) => {
+      const parts = rowParts.get(row.id);
+      if (parts?.checkbox) parts.checkbox.checked = row.checked;
+    },
+  });
 
   return {
     node,
     mount() {
       placeholders();
-      void load();
+      void flow.load();
     },
     unmount() {},
   };

@@ -3,7 +3,7 @@
 // buttons as plain values; the view draws them. Pure.
 
 import { acctKeyFromPath } from '../../model/account-status.js';
-import { repairSummaryModel } from './profile-repair.js';
+import { repairSummaryModel } from '../../flows/game-folder-repair/profile-repair.js';
 import { isObject } from '../../base/plain-values.js';
 import { watchAllSummary } from '../../model/watch-all-accounts.js';
 import { flavorFriendlyName, flavorOfPath } from '../../model/wow-path.js';

@@ -1,19 +1,20 @@
 // The Status view: whether this game's data is reaching the guild, what to
 // do when it is not, and the two flows that replace the readout while they
 // run (the game-folder repair and the Add Classic Era setup). It draws the
-// status.json and config.json each poll has just read (when it opens and
-// after a flow, the view context's latest read), draws again on an
-// update-state change, and writes only what changed, so a poll neither
-// flickers nor moves the focus.
+// read status-reads hands it (each poll's, and when it opens and after a
+// flow the view context's latest read), draws again on an update-state
+// change, and writes only what changed, so a poll neither flickers nor
+// moves the focus.
 
 import { el } from '../../base/dom.js';
 import { iconSvg } from '../../base/icons.js';
-import { createEraAddRunner } from './era-add-runner.js';
+import { createEraAddRunner } from '../../flows/classic-era-setup/era-add-runner.js';
 import { ANNIVERSARY, configSliceFor, statusSliceFor } from '../../model/profiles.js';
-import { createProfileRepairFlow } from './profile-repair-flow.js';
+import { createProfileRepairFlow } from '../../flows/game-folder-repair/profile-repair-flow.js';
 import { errorText } from '../../base/plain-values.js';
 import { STARTING_LEAD } from '../../model/start-grace.js';
 import { eraDoneToast, eraPanelModel, repairPanelModel } from './status-panel-models.js';
+import { createStatusReads } from './status-reads.js';
 import {
   COUNT_UP_STEP_MS, ERA_SETUP_LEAD, LOADING_HEADLINE, RECONNECT_RESET_MS,
   accountsCardModel, chipsModel, connectModel, countUpFrames, eventsText, figuresModel,
@@ -180,11 +181,6 @@ function createAccountsList({ accountsCard, accountsHeading, accountsList }) {
 
 export function renderStatus(ctx) {
   const { bridge } = ctx;
-  let alive = true;
-  let lastStatus = null;
-  let lastConfig = null;
-  let refreshSeq = 0;
-  let drawnSeq = 0;
 
   const parts = buildLayout(ctx);
   const {
@@ -203,7 +199,7 @@ export function renderStatus(ctx) {
     startCapture: () => bridge.startCapture(),
     rePair: (profile) => ctx.actions.rePair(profile),
     toast: (text, tone) => ctx.toast(text, tone),
-    refresh: () => refresh(),
+    refresh: () => reads.refresh(),
     onState: () => draw(),
   });
 
@@ -220,7 +216,7 @@ export function renderStatus(ctx) {
       if (state.step === 'done') {
         const { text, tone } = eraDoneToast(state.skipped);
         ctx.toast(text, tone);
-        void refresh();
+        void reads.refresh();
       }
     },
   });
@@ -290,8 +286,7 @@ export function renderStatus(ctx) {
   }
 
   function draw() {
-    const status = lastStatus;
-    const config = lastConfig;
+    const { status, config } = reads.latest();
     const profile = ctx.getProfile() || ANNIVERSARY;
     const slice = statusSliceFor(status, profile);
     const configSlice = configSliceFor(config, profile);
@@ -348,66 +343,24 @@ export function renderStatus(ctx) {
   // While the window is hidden nobody sees the view: a read is only kept,
   // and drawn when the window shows again (the hidden poll then costs no
   // style, layout or paint).
-  let drawOwed = false;
-
-  function drawRead(seq, status, config) {
-    // An older read that finishes after a newer one has been drawn is stale.
-    if (!alive || seq < drawnSeq) return;
-    drawnSeq = seq;
-    lastStatus = status;
-    lastConfig = config;
-    if (ctx.pageHidden()) {
-      drawOwed = true;
-      return;
-    }
-    draw();
-  }
-
-  const onShown = () => {
-    if (!alive || !drawOwed) return;
-    drawOwed = false;
-    draw();
-  };
-
-  // When the view opens and after a flow: the poll's last read, or a fresh
-  // one where a flow has changed the files since.
-  async function refresh() {
-    if (!alive) return;
-    refreshSeq += 1;
-    const seq = refreshSeq;
-    const { status, config } = await ctx.latestRead();
-    drawRead(seq, status, config);
-  }
-
-  // Each poll hands over what it has just read.
-  const onPoll = (status, config) => {
-    refreshSeq += 1;
-    drawRead(refreshSeq, status ?? null, config ?? null);
-  };
-  // The update state only changes the chips and the footer; nothing is
-  // drawn before the first read has arrived (it draws the state then).
-  const onUpdate = () => {
-    if (!alive || drawnSeq === 0) return;
-    if (ctx.pageHidden()) drawOwed = true;
-    else draw();
-  };
+  const reads = createStatusReads({ latestRead: ctx.latestRead, pageHidden: ctx.pageHidden, draw });
 
   return {
     node,
     mount() {
-      void refresh();
+      void reads.refresh();
       const request = ctx.takeRepairRequest();
       if (request) setTimeout(() => void repair.planRepair({ browse: request.browse === true }), 0);
-      ctx.onStatus(onPoll);
-      ctx.onUpdate(onUpdate);
-      ctx.onShown(onShown);
+      ctx.onStatus(reads.onPoll);
+      ctx.onUpdate(reads.onUpdate);
+      ctx.onShown(reads.onShown);
     },
     unmount() {
-      alive = false;
+      reads.stop();
       counter.stop();
-      ctx.offStatus(onPoll);
-      ctx.offUpdate(onUpdate);
-      ctx.offShown(onShown);
+      ctx.offStatus(reads.onPoll);
+      ctx.offUpdate(reads.onUpdate);
+      ctx.offShown(reads.onShown);
     },
   };
 }

@@ -3,14 +3,14 @@
 // the stepped progress of an install with real byte progress, the notes of
 // a pending update and the built-in "What's new" list. The update state is
 // the dashboard's; the view subscribes to it and keeps nothing across
-// mounts. Text from the update server goes in as text, never as markup.
+// mounts; "Update now" runs in update-now beside it. Text from the update
+// server goes in as text, never as markup.
 
 import { CHANGELOG, COLLAPSED_LIMIT, EXPANDED_LIMIT, changelogForDisplay, formatReleaseDate, hasMoreChangelog } from '../../updates/changelog.js';
-import { createDownloadProgressTracker } from '../../updates/download-progress.js';
-import { describeUpdateFailure } from '../../updates/update-failure.js';
+import { createUpdateNow } from './update-now.js';
 import { clear, el } from '../../base/dom.js';
 import { iconSvg } from '../../base/icons.js';
-import { errorText, isNonEmptyText } from '../../base/plain-values.js';
+import { isNonEmptyText } from '../../base/plain-values.js';
 
 /** The stages of the progress region: label and bar width in percent. */
 const STAGES = Object.freeze({
@@ -40,8 +40,6 @@ function addonLine(addonVersion) {
 /** The view handle: `node`, `mount()` and `unmount()`. */
 export function renderUpdates(ctx) {
   let expanded = false;
-  let installing = false; // an "Update now" is running: its progress owns the region
-  let installFailure = ''; // the updater's own text of the last failed "Update now" in this mount
 
   const heroIcon = el('span', { class: 'up-hero-ic' });
   const heroTitle = el('h2', { class: 'up-title' });
@@ -112,31 +110,27 @@ export function renderUpdates(ctx) {
     bytesLine.hidden = false;
   }
 
-  async function updateNow() {
-    installing = true;
-    installFailure = '';
-    clear(actions);
-    const tracker = createDownloadProgressTracker();
-    showStage('downloading');
-    try {
-      await ctx.installUpdate(showStage, (event) => showDownload(tracker.onEvent(event)));
+  const updateNow = createUpdateNow({
+    installUpdate: ctx.installUpdate,
+    toast: ctx.toast,
+    render: () => render(),
+    drawStarted: () => clear(actions),
+    drawStage: showStage,
+    drawDownload: showDownload,
+    drawInstalled: () => {
       clear(stageLabel).append(icon('circleCheck', 15), ' Update installed — restarting…');
       bytesLine.hidden = true;
-    } catch (error) {
-      installing = false;
+    },
+    drawFailed: () => {
       progress.hidden = true;
-      const failure = describeUpdateFailure(errorText(error));
-      installFailure = failure.details;
-      ctx.toast(`Update failed: ${failure.sentence}`, 'err');
-      render();
-    }
-  }
+    },
+  });
 
   function renderActions(state) {
     clear(actions);
     if (state.kind === 'available') {
       actions.append(el('button', {
-        class: 'primary', type: 'button', text: state.primaryLabel, dataset: { focusKey: 'update-action' }, onclick: () => void updateNow(),
+        class: 'primary', type: 'button', text: state.primaryLabel, dataset: { focusKey: 'update-action' }, onclick: () => void updateNow.run(),
       }));
     } else if (isNonEmptyText(state.primaryLabel)) {
       actions.append(el('button', {
@@ -147,8 +141,7 @@ export function renderUpdates(ctx) {
   }
 
   function renderDetails(state) {
-    if (state.kind === 'checking') installFailure = ''; // a fresh check starts over
-    const text = state.kind === 'error' && isNonEmptyText(state.details) ? state.details : installFailure;
+    const text = updateNow.details(state);
     detailsText.textContent = text;
     details.hidden = !isNonEmptyText(text);
   }
@@ -203,7 +196,7 @@ export function renderUpdates(ctx) {
     heroIcon.innerHTML = iconSvg(HERO_ICONS[state.kind] ?? 'circleCheck', 22);
     heroTitle.textContent = state.title ?? '';
     heroFacts.textContent = factsLine(state);
-    if (!installing) {
+    if (!updateNow.installing()) {
       // An install in progress keeps its progress and its empty actions.
       if (state.kind === 'checking') showStage('checking');
       else progress.hidden = true;

@@ -7,7 +7,7 @@
 // flow's panel from the states it receives.
 
 import { addonsDirFromCandidate } from '../../host/daemon-client.js';
-import { createEraAddFlow } from '../../model/era-add-flow.js';
+import { createEraAddFlow } from './era-add-flow.js';
 import { CLASSIC_ERA } from '../../model/profiles.js';
 import { watchAllAccountsPatch } from '../../model/watch-all-accounts.js';
 import { errorText } from '../../base/plain-values.js';

@@ -1,15 +1,13 @@
 // The "Add Classic Era" flow: finds the Classic Era accounts, prepares the
 // ones the add-on has never run on and stores them all as the `classic_era`
-// profile. Also the rule that tells a Classic Era account path from others.
-// Pure: detection, stub creation, saving and state delivery are injected.
+// profile. Pure: detection, stub creation, saving and state delivery are
+// injected.
 
-import { acctKeyFromPath } from './account-status.js';
-import { resolveStubOutcome } from './watch-all-accounts.js';
-import { hasFolderSegment } from './wow-path.js';
-import { isObject, errorText } from '../base/plain-values.js';
-import { failingTo } from '../base/report-failure.js';
-
-const ERA_FILE = 'QuorvaneEra.lua';
+import { acctKeyFromPath } from '../../model/account-status.js';
+import { resolveStubOutcome } from '../../model/watch-all-accounts.js';
+import { eraCandidates } from '../../wizard/wow-select.js';
+import { isObject, errorText } from '../../base/plain-values.js';
+import { failingTo } from '../../base/report-failure.js';
 
 const NOTHING_TO_ADD = 'Nothing to add — detect again.';
 const NO_ERA_ACCOUNT_READY = 'Could not prepare any Classic Era account folder.';
@@ -17,27 +15,6 @@ const NO_ERA_ACCOUNT_READY = 'Could not prepare any Classic Era account folder.'
 function eraPrimaryFailedText(path) {
   const key = acctKeyFromPath(path);
   return `Couldn't prepare your main Classic Era account folder (Account ${key === '' ? path : key}).`;
-}
-
-/** True when the path lies under a `_classic_era_` folder. */
-export function isEraCandidate(path) {
-  return hasFolderSegment(path, '_classic_era_');
-}
-
-/**
- * The Classic Era accounts a `detect-wow` answer offers, from its `era`
- * list only (most recently active first). Fresh unless the daemon reports
- * the account's `QuorvaneEra.lua` as existing.
- */
-export function eraCandidates(detectResult) {
-  if (!isObject(detectResult) || !Array.isArray(detectResult.era)) return [];
-  const candidates = [];
-  for (const entry of detectResult.era) {
-    if (!isObject(entry) || !isEraCandidate(entry.primary)) continue;
-    const exists = isObject(entry.files) && entry.files[ERA_FILE] === true;
-    candidates.push({ path: entry.primary, fresh: !exists });
-  }
-  return candidates;
 }
 
 /**

@@ -1,7 +1,7 @@
 // The texts of the minimal re-pair panels. Every heading names the game, so
 // a pairing code is never asked for without saying which game it links.
 
-import { ANNIVERSARY } from '../model/profiles.js';
+import { ANNIVERSARY } from '../../model/profiles.js';
 
 export const linkHeading = (label) => `Link ${label}`;
 

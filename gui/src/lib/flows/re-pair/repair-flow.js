@@ -3,11 +3,11 @@
 // work, and the stop-then-start that makes a running daemon pick up a newly
 // linked profile. Pure: every step is an operation passed in.
 
-import { ANNIVERSARY, configSliceFor } from '../model/profiles.js';
-import { errorText, isNonEmptyText, isObject } from '../base/plain-values.js';
-import { noteFailure } from '../base/report-failure.js';
+import { ANNIVERSARY, configSliceFor } from '../../model/profiles.js';
+import { errorText, isNonEmptyText, isObject } from '../../base/plain-values.js';
+import { noteFailure } from '../../base/report-failure.js';
+import { PAIRING_FAILED } from '../../wizard/wizard-texts.js';
 
-export const PAIRING_FAILED = 'Pairing failed';
 export const RESTART_FAILED = 'Could not restart the companion.';
 
 /**

@@ -4,18 +4,17 @@
 // the restart-failed card after it. Nothing is reinstalled here and no
 // autostart is registered: success goes straight back to the dashboard.
 
-import { clear, el } from '../base/dom.js';
-import { settleFocus } from '../base/focus-rule.js';
-import { showPairCode } from '../wizard/pair-code-panel.js';
-import { needsWrongTabConfirm } from '../model/pairing-guard.js';
-import { errorText, isObject } from '../base/plain-values.js';
-import { ANNIVERSARY, profileLabel, profileOrDefault } from '../model/profiles.js';
+import { clear, el } from '../../base/dom.js';
+import { settleFocus } from '../../base/focus-rule.js';
+import { showPairCode } from '../../wizard/pair-code-panel.js';
+import { needsWrongTabConfirm } from '../../model/pairing-guard.js';
+import { errorText, isObject } from '../../base/plain-values.js';
+import { ANNIVERSARY, profileLabel, profileOrDefault } from '../../model/profiles.js';
 import { restartCaptureViaStopStart, runMinimalRepair } from './repair-flow.js';
 import { BUTTONS, introText, linkHeading, restartFailedText, wrongGameText } from './repair-texts.js';
-import { LINKED_BODY, LINKED_HEADING } from '../wizard/wizard-texts.js';
-import { failingTo } from '../base/report-failure.js';
-
-export const LINKED_PAUSE_MS = 1100;
+import { LINKED_BODY, LINKED_HEADING } from '../../wizard/wizard-texts.js';
+import { LINKED_PAUSE_MS } from '../../wizard/wizard-steps.js';
+import { failingTo } from '../../base/report-failure.js';
 
 /**
  * Builds the screen. Operations: `bridge` (the host/bridge namespace),

@@ -4,7 +4,8 @@
 # mingw-w64 from its Debian source), ccache, esbuild (bundles the page at build
 # time), clang with libFuzzer for the fuzzing build, clang-format, clang-tidy
 # and shellcheck for the lint step,
-# Qt 6 with its web engine, a virtual display, D-Bus, Chromium for the page
+# Qt 6 with its web engine, a virtual display, D-Bus (with GLib's gdbus, which
+# the Linux uninstaller posts its notification with), Chromium for the page
 # tests, minisign and nginx for the update tests, makeself for the Linux
 # release installer, mingw-w64, Wine and NSIS for the Windows cross build, its
 # tests and its installer, mmdebstrap for the Debian 13 root of the Qt 6.8
@@ -21,7 +22,7 @@ PACKAGES=(
   clang libclang-rt-dev clang-format clang-tidy shellcheck ccache
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
   nlohmann-json3-dev libcurl4-openssl-dev libgcrypt20-dev libidn2-dev libgtest-dev
-  xvfb xauth dbus dbus-x11 x11-utils xdotool wmctrl openbox imagemagick xfce4-panel
+  xvfb xauth dbus dbus-x11 libglib2.0-bin x11-utils xdotool wmctrl openbox imagemagick xfce4-panel
   chromium minisign nginx-light openssl makeself
   python3
   g++-mingw-w64-x86-64-posix libgcrypt-mingw-w64-dev googletest wine64 nsis

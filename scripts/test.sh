@@ -42,16 +42,11 @@ must() {
 
 must "installing what the tests need" ./scripts/install-deps.sh
 
-# The lint step comes first: a finding stops the run before anything is built.
-lint() { ./scripts/lint.sh && ./scripts/lint.sh --self-check; }
-must "lint" lint
-
-must "building the development bundle" ./scripts/build.sh
-
 # The web engine's renderer sandbox refuses to run as root.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 QZ_BUILD_DIR="$(pwd)/${QZ_BUILD_DIR:-build}"
 export QZ_BUILD_DIR
+mkdir -p "$QZ_BUILD_DIR"
 
 # The costly builds (the sanitizer builds, the Windows cross build with its
 # Qt, the Qt 6.8 root and build, the fuzzing targets) go on in the
@@ -93,6 +88,20 @@ after() {
   QZ_ONLY=run "$@"
 }
 
+# The Debian 13 root of the Qt 6.8 build is mostly a download: it is made
+# from the start, beside the lint step and the build. The Qt 6.8 build
+# below waits for it (the root's own lock).
+root_log="$QZ_BUILD_DIR/debian13-root.log" root_records="$QZ_BUILD_DIR/debian13-root.records"
+: >"$root_records"
+(recorded "$root_records" "making the Debian 13 root" ./scripts/debian13-root.sh path) >"$root_log" 2>&1 &
+root_pid=$!
+
+# The lint step comes first: a finding stops the run before anything is built.
+lint() { ./scripts/lint.sh && ./scripts/lint.sh --self-check; }
+must "lint" lint
+
+must "building the development bundle" ./scripts/build.sh
+
 builds_log="$QZ_BUILD_DIR/background-builds.log" builds_records="$QZ_BUILD_DIR/background-builds.records"
 : >"$builds_records"
 (
@@ -128,6 +137,7 @@ e2e() {
 }
 step "end-to-end tests (real host, virtual display, private D-Bus)" e2e
 
+join_lane "$root_pid" "$root_log" "$root_records" "the Debian 13 root"
 join_lane "$builds_pid" "$builds_log" "$builds_records" "the background builds"
 
 # What they built runs now, in two lanes side by side: the C++ suites under

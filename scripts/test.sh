@@ -130,10 +130,13 @@ if node --test-timeout=1 -e '' >/dev/null 2>&1; then e2e_timeout=(--test-timeout
 # turns through a lock file. The lock stays with flock itself (-o): a process
 # of the run left behind (an X server whose xvfb-run could not clean up) must
 # not keep holding it and stall the next run.
+# The whole suite is cut off after 45 minutes (it takes 10 to 15): a runner
+# that reports and then never exits (seen after a file was cut off) must not
+# hold the run until CI's own limit.
 e2e() {
   flock -o "${QZ_E2E_LOCK:-/tmp/quorvane-e2e.lock}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
-    node --test --test-concurrency=1 "${e2e_timeout[@]}" gui/tests/e2e/
+    timeout --kill-after=30 2700 node --test --test-concurrency=1 "${e2e_timeout[@]}" gui/tests/e2e/
 }
 step "end-to-end tests (real host, virtual display, private D-Bus)" e2e
 

@@ -97,36 +97,41 @@ describe('the verified uninstall of an installed copy', () => {
     assert.equal(said, `${PRODUCT} is installed in ${installDir}.\n`
       + `Start it from your desktop's menu (${PRODUCT}), or run: ${places.launcher}\n`);
     app = await start();
-    await app.page.evaluate((key) => localStorage.setItem(key, '9.9.9'), PENDING_UPDATE_KEY);
-    // The record is on disk before the uninstall starts.
-    await waitFor(() => someFileHolds(path.join(places.engineData, 'QtWebEngine'), PENDING_UPDATE_KEY),
-      { what: 'the pending-update record in the engine profile', timeoutMs: 60000 });
-    assert.ok(exists(path.join(places.engineCache, 'QtWebEngine')), 'the engine keeps a cache');
+    // Stopped however the test ends: the next test starts another copy,
+    // and a copy left running would keep this file from ending.
+    try {
+      await app.page.evaluate((key) => localStorage.setItem(key, '9.9.9'), PENDING_UPDATE_KEY);
+      // The record is on disk before the uninstall starts.
+      await waitFor(() => someFileHolds(path.join(places.engineData, 'QtWebEngine'), PENDING_UPDATE_KEY),
+        { what: 'the pending-update record in the engine profile', timeoutMs: 60000 });
+      assert.ok(exists(path.join(places.engineCache, 'QtWebEngine')), 'the engine keeps a cache');
 
-    const answer = await invokeFromPage(app.page, 'uninstall_zevovevor', {})
-      .catch(() => ({ ok: true, disconnected: true }));
-    assert.equal(answer.ok, true, answer.error);
-    await app.host.exited;
-    // The uninstaller runs on after the program has ended: wait until it has
-    // removed all it should, then say what is left if it does not.
-    const ours = [places.engineData, path.join(places.engineCache, 'QtWebEngine'),
-      path.join(home, '.local'),
-      path.join(sandbox.data, 'icons', 'hicolor', 'scalable'), path.join(sandbox.data, 'quorvane')];
-    const leftovers = () => ours.filter(exists);
-    await waitFor(() => leftovers().length === 0, { what: 'the uninstaller to finish', timeoutMs: 60000 }).catch(() => {});
-    assert.deepEqual(leftovers(), [], 'left behind');
-    // The window closed when the uninstaller started: the desktop has the last word.
-    const note = await app.notifications.waitForNotification(30000);
-    assert.deepEqual([note.appName, note.summary, note.body],
-      [PRODUCT, `${PRODUCT} removed`, 'The program, its menu entry and your capture data are gone.']);
+      const answer = await invokeFromPage(app.page, 'uninstall_zevovevor', {})
+        .catch(() => ({ ok: true, disconnected: true }));
+      assert.equal(answer.ok, true, answer.error);
+      await app.host.exited;
+      // The uninstaller runs on after the program has ended: wait until it has
+      // removed all it should, then say what is left if it does not.
+      const ours = [places.engineData, path.join(places.engineCache, 'QtWebEngine'),
+        path.join(home, '.local'),
+        path.join(sandbox.data, 'icons', 'hicolor', 'scalable'), path.join(sandbox.data, 'quorvane')];
+      const leftovers = () => ours.filter(exists);
+      await waitFor(() => leftovers().length === 0, { what: 'the uninstaller to finish', timeoutMs: 60000 }).catch(() => {});
+      assert.deepEqual(leftovers(), [], 'left behind');
+      // The window closed when the uninstaller started: the desktop has the last word.
+      const note = await app.notifications.waitForNotification(30000);
+      assert.deepEqual([note.appName, note.summary, note.body],
+        [PRODUCT, `${PRODUCT} removed`, 'The program, its menu entry and your capture data are gone.']);
 
-    // The folders that held the member's files before the installer ran
-    // stay, with the files.
-    assert.equal(fs.readFileSync(places.memberIcon, 'utf8'), 'not ours');
-    assert.equal(fs.readFileSync(places.memberNote, 'utf8'), 'not ours either');
-    assert.deepEqual(fs.readdirSync(places.engineCache), ['kept-by-the-member.txt']);
-    await app.stop();
-    app = null;
+      // The folders that held the member's files before the installer ran
+      // stay, with the files.
+      assert.equal(fs.readFileSync(places.memberIcon, 'utf8'), 'not ours');
+      assert.equal(fs.readFileSync(places.memberNote, 'utf8'), 'not ours either');
+      assert.deepEqual(fs.readdirSync(places.engineCache), ['kept-by-the-member.txt']);
+    } finally {
+      await app.stop();
+      app = null;
+    }
   });
 
   test('a reinstall starts without the old pending-update record', async () => {

@@ -63,9 +63,19 @@ bool runsProgram(const fs::path& procDir, std::string_view imageName) {
     }
     const std::string exeName = fileName(exe);
     if (exeName == imageName) return true;
-    if (!isScriptInterpreter(exeName)) return false;
+    const bool throughEnv = exeName == "env";
+    if (!throughEnv && !isScriptInterpreter(exeName)) return false;
     const auto argv = commandLine(procDir);
-    for (std::size_t i = 1; i < argv.size(); ++i) {
+    std::size_t i = 1;
+    if (throughEnv) {
+        // A script whose #! line is "/usr/bin/env python3" runs as env until
+        // env has started its interpreter (a moment the kill must not miss):
+        // env's options and variables, then the interpreter, then the script.
+        while (i < argv.size() && (argv[i].empty() || argv[i][0] == '-' || argv[i].find('=') != std::string::npos)) ++i;
+        if (i >= argv.size() || !isScriptInterpreter(fileName(argv[i]))) return false;
+        ++i;
+    }
+    for (; i < argv.size(); ++i) {
         if (!argv[i].empty() && argv[i][0] == '-') continue;
         return fileName(argv[i]) == imageName;
     }

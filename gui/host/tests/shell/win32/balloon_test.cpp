@@ -17,6 +17,7 @@
 #include "shell/process_flags.h"
 #include "shell/tray.h"
 #include "shell/window_routines.h"
+#include "support/desktop_tray_fixture.h"
 #include "support/event_loop.h"
 #include "support/windows_desktop.h"
 
@@ -24,15 +25,11 @@ namespace {
 
 using qz::shelltest::runEventsUntil;
 
-class DesktopBalloon : public ::testing::Test {
+class DesktopBalloon : public qz::shelltest::DesktopTrayFixture {
 protected:
     void SetUp() override {
-        window_.setWindowTitle(QStringLiteral("Quorvane Zevovevor"));
-        window_.resize(320, 200);
-        auto tray = qz::shell::Tray::create(QStringLiteral("Quorvane Zevovevor"), qz::shelltest::trayTestPicture(),
-                                            {[this] { windows_.showAndFocus(); }, [] {}});
-        ASSERT_TRUE(tray.ok()) << tray.error();
-        tray_ = std::move(tray.value());
+        DesktopTrayFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(runEventsUntil([] { return qz::shelltest::trayShowsColour(qz::shelltest::kTrayTestColour); }));
         notifier_ = qz::shell::createSystemNotifier(
             {QStringLiteral("Quorvane Zevovevor"), qz::shelltest::trayTestPicture(),
@@ -47,10 +44,6 @@ protected:
         return answer;
     }
 
-    qz::shell::ProcessFlags flags_;
-    QWidget window_;
-    qz::shell::WindowRoutines windows_{flags_, &window_};
-    std::unique_ptr<qz::shell::Tray> tray_;
     std::unique_ptr<qz::shell::Notifier> notifier_;
 };
 

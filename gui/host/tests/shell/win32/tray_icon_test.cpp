@@ -10,6 +10,7 @@
 #include "shell/process_flags.h"
 #include "shell/tray.h"
 #include "shell/window_routines.h"
+#include "support/desktop_tray_fixture.h"
 #include "support/event_loop.h"
 #include "support/windows_desktop.h"
 
@@ -17,22 +18,7 @@ namespace {
 
 using qz::shelltest::runEventsUntil;
 
-class DesktopTray : public ::testing::Test {
-protected:
-    void SetUp() override {
-        window_.setWindowTitle(QStringLiteral("Quorvane Zevovevor"));
-        window_.resize(320, 200);
-        auto tray = qz::shell::Tray::create(QStringLiteral("Quorvane Zevovevor"), qz::shelltest::trayTestPicture(),
-                                            {[this] { windows_.showAndFocus(); }, [] {}});
-        ASSERT_TRUE(tray.ok()) << tray.error();
-        tray_ = std::move(tray.value());
-    }
-
-    qz::shell::ProcessFlags flags_;
-    QWidget window_;
-    qz::shell::WindowRoutines windows_{flags_, &window_};
-    std::unique_ptr<qz::shell::Tray> tray_;
-};
+using DesktopTray = qz::shelltest::DesktopTrayFixture;
 
 TEST_F(DesktopTray, TheIconIsShownInTheNotificationAreaUntilRemoved) {
     EXPECT_TRUE(runEventsUntil([] { return qz::shelltest::trayShowsColour(qz::shelltest::kTrayTestColour); }))
